@@ -1,0 +1,17 @@
+#include "app/center_form.h"
+
+#include <QScreen>
+#include <QWidget>
+
+namespace brindlemark::app {
+
+void centerForm(QWidget& window) {
+    const QScreen* screen = window.screen();
+    if (screen == nullptr) return;
+    const QRect available = screen->geometry();
+    const QSize outer = window.frameGeometry().size();
+    window.move(available.left() + (available.width() - outer.width()) / 2,
+                available.top() + (available.height() - outer.height()) / 2);
+}
+
+}  // namespace brindlemark::app

@@ -1,0 +1,10 @@
+#pragma once
+
+class QWidget;
+
+namespace brindlemark::app {
+
+// Places the window's outer frame in the middle of its screen.
+void centerForm(QWidget& window);
+
+}  // namespace brindlemark::app

@@ -1,0 +1,54 @@
+#include "app/settings_store.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+namespace brindlemark::app {
+namespace {
+
+QString sectionKey(const QString& key) { return QString(SettingsStore::kSection) + '/' + key; }
+
+}  // namespace
+
+SettingsStore::SettingsStore(std::unique_ptr<QSettings> settings) : settings_(std::move(settings)) {}
+SettingsStore::SettingsStore(SettingsStore&&) noexcept = default;
+SettingsStore& SettingsStore::operator=(SettingsStore&&) noexcept = default;
+SettingsStore::~SettingsStore() = default;
+
+SettingsStore SettingsStore::forCurrentUser() {
+#ifdef Q_OS_WIN
+    return SettingsStore(std::make_unique<QSettings>(
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\") +
+            kApplication,
+        QSettings::NativeFormat));
+#else
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return iniFile(QDir(folder).filePath(QString(kApplication) + '/' + kApplication + ".ini"));
+#endif
+}
+
+SettingsStore SettingsStore::iniFile(const QString& path) {
+    return SettingsStore(std::make_unique<QSettings>(path, QSettings::IniFormat));
+}
+
+QString SettingsStore::readSetting(const QString& key, const QString& defaultValue) const {
+    return settings_->value(sectionKey(key), defaultValue).toString();
+}
+
+void SettingsStore::writeSetting(const QString& key, const QString& value) {
+    settings_->setValue(sectionKey(key), value);
+    settings_->sync();
+    if (settings_->status() != QSettings::NoError)
+        throw std::runtime_error("Could not save the setting " + key.toStdString() + " to " +
+                                 location().toStdString() + ": the store is not writable.");
+}
+
+bool SettingsStore::contains(const QString& key) const {
+    return settings_->contains(sectionKey(key));
+}
+
+QString SettingsStore::location() const { return settings_->fileName(); }
+
+}  // namespace brindlemark::app

@@ -1,0 +1,35 @@
+#pragma once
+// The command line of brindlemark-convert.
+
+#include "conversion/file_conversion.h"
+#include "spreadsheet/engine_set.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brindlemark::cli {
+
+struct CliOptions {
+    std::vector<std::filesystem::path> files;
+    int position = -1;
+    conversion::Scope scope = conversion::Scope::Workbook;
+    std::optional<spreadsheet::SheetRangeReference> block;
+    spreadsheet::EngineChoice engine = spreadsheet::EngineChoice::Auto;
+    bool list = false;
+    bool dryRun = false;
+    bool backup = false;
+    unsigned jobs = 1;
+};
+
+// Either options to run with, or the exit code to leave with (after --help, --version or a
+// usage error, whose message has been printed already).
+struct ParsedCommandLine {
+    std::optional<CliOptions> options;
+    int exitCode = 0;
+};
+
+ParsedCommandLine parseCommandLine(int argc, char** argv);
+
+}  // namespace brindlemark::cli

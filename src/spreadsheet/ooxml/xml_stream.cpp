@@ -1,0 +1,94 @@
+#include "xml_stream.h"
+
+#include "part_error.h"
+
+#include <algorithm>
+#include <cstring>
+#include <expat.h>
+#include <limits>
+
+namespace brindlemark::spreadsheet::ooxml {
+
+std::string_view localName(std::string_view qualifiedName) {
+    const auto colon = qualifiedName.rfind(':');
+    return colon == std::string_view::npos ? qualifiedName : qualifiedName.substr(colon + 1);
+}
+
+XmlStream::XmlStream() : parser_(XML_ParserCreate(nullptr)) {
+    if (!parser_) throw std::bad_alloc();
+    XML_SetUserData(parser_, this);
+    XML_SetElementHandler(parser_, &XmlStream::startHandler, &XmlStream::endHandler);
+    XML_SetCharacterDataHandler(parser_, &XmlStream::textHandler);
+}
+
+XmlStream::~XmlStream() { XML_ParserFree(parser_); }
+
+void XmlStream::parse(std::string_view bytes, const std::string& partName) {
+    // XML_Parse takes an int length, so large parts are fed in slices; positions stay
+    // counted from the start of the part.
+    constexpr std::size_t kSlice = std::size_t{1} << 28;
+    std::size_t done = 0;
+    do {
+        const std::size_t length = std::min(kSlice, bytes.size() - done);
+        const bool last = done + length == bytes.size();
+        if (XML_Parse(parser_, bytes.data() + done, static_cast<int>(length), last) ==
+            XML_STATUS_ERROR) {
+            if (!failure_.empty()) throw PartError("the part " + partName + " " + failure_);
+            throw PartError("the part " + partName + " is not well-formed XML (line " +
+                            std::to_string(XML_GetCurrentLineNumber(parser_)) + ": " +
+                            XML_ErrorString(XML_GetErrorCode(parser_)) + ")");
+        }
+        done += length;
+    } while (done < bytes.size());
+}
+
+std::uint64_t XmlStream::eventOffset() const {
+    return static_cast<std::uint64_t>(XML_GetCurrentByteIndex(parser_));
+}
+
+std::uint64_t XmlStream::eventLength() const {
+    return static_cast<std::uint64_t>(XML_GetCurrentByteCount(parser_));
+}
+
+std::string_view XmlStream::attribute(const char** attributes, std::string_view name) {
+    for (const char** a = attributes; *a; a += 2) {
+        if (localName(a[0]) == name) return a[1];
+    }
+    return {};
+}
+
+void XmlStream::fail(std::string message) {
+    if (failure_.empty()) failure_ = std::move(message);
+    XML_StopParser(parser_, XML_FALSE);
+}
+
+// The handlers catch everything: an exception must not unwind through expat.
+void XmlStream::startHandler(void* self, const char* name, const char** attributes) {
+    auto* stream = static_cast<XmlStream*>(self);
+    try {
+        stream->onStart(localName(name), attributes);
+    } catch (const std::exception& error) {
+        stream->fail(error.what());
+    }
+}
+
+void XmlStream::endHandler(void* self, const char* name) {
+    auto* stream = static_cast<XmlStream*>(self);
+    try {
+        stream->onEnd(localName(name));
+    } catch (const std::exception& error) {
+        stream->fail(error.what());
+    }
+}
+
+void XmlStream::textHandler(void* self, const char* text, int length) {
+    auto* stream = static_cast<XmlStream*>(self);
+    if (!stream->textWanted_) return;
+    try {
+        stream->onText(std::string_view(text, static_cast<std::size_t>(length)));
+    } catch (const std::exception& error) {
+        stream->fail(error.what());
+    }
+}
+
+}  // namespace brindlemark::spreadsheet::ooxml

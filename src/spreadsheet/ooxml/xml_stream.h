@@ -1,0 +1,56 @@
+#pragma once
+// A thin streaming reader over expat for the parts that can be large (worksheets, shared
+// strings). Subclasses receive element events with local names (prefixes stripped, because
+// packages written by some tools use "x:c" instead of "c") and can ask for the byte
+// position of the event in the part, which the worksheet index needs for splicing.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct XML_ParserStruct;
+
+namespace brindlemark::spreadsheet::ooxml {
+
+class XmlStream {
+public:
+    XmlStream();
+    virtual ~XmlStream();
+    XmlStream(const XmlStream&) = delete;
+    XmlStream& operator=(const XmlStream&) = delete;
+
+    // Parses the whole part. Throws PartError naming partName when it is not well-formed.
+    void parse(std::string_view bytes, const std::string& partName);
+
+protected:
+    // attributes: name, value, name, value, ..., nullptr (expat's layout).
+    virtual void onStart(std::string_view localName, const char** attributes) = 0;
+    virtual void onEnd(std::string_view localName) = 0;
+    virtual void onText(std::string_view) {}
+
+    // Byte offset of the current event's first byte in the part.
+    std::uint64_t eventOffset() const;
+    // Length in bytes of the current event; 0 for the end of an empty element ("<c/>").
+    std::uint64_t eventLength() const;
+    // Enables onText; off by default because most readers need no character data.
+    void wantText(bool enabled) { textWanted_ = enabled; }
+
+    // Stops the parse; parse() then throws PartError with this message. Handlers must
+    // not throw through expat's C frames, so they report faults this way.
+    void fail(std::string message);
+
+    static std::string_view attribute(const char** attributes, std::string_view localName);
+
+private:
+    static void startHandler(void* self, const char* name, const char** attributes);
+    static void endHandler(void* self, const char* name);
+    static void textHandler(void* self, const char* text, int length);
+
+    XML_ParserStruct* parser_ = nullptr;
+    bool textWanted_ = false;
+    std::string failure_;
+};
+
+std::string_view localName(std::string_view qualifiedName);
+
+}  // namespace brindlemark::spreadsheet::ooxml

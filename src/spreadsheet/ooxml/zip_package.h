@@ -1,0 +1,47 @@
+#pragma once
+// The zip container of a workbook: reading parts by name, and writing a new package in
+// which unchanged entries are copied as stored (still compressed, byte for byte) and only
+// changed parts are compressed anew.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct zip;
+
+namespace brindlemark::spreadsheet::ooxml {
+
+// What a save changes in the package; every other entry is copied raw.
+struct PackageChanges {
+    std::map<std::string, std::string> replacedParts;  // part name -> new bytes
+    std::set<std::string> removedParts;
+    bool empty() const { return replacedParts.empty() && removedParts.empty(); }
+};
+
+class ZipPackage {
+public:
+    // Throws PartError with the cause (not a zip, corrupt, unreadable).
+    explicit ZipPackage(const std::filesystem::path& path);
+
+    bool contains(std::string_view partName) const;
+    // The decompressed bytes. Throws PartError when missing or damaged.
+    std::string read(std::string_view partName) const;
+    const std::vector<std::string>& entryNames() const { return names_; }
+
+    // Writes the package with changes applied to target (created or truncated).
+    // Throws PartError; target may then hold a partial file the caller removes.
+    void writeTo(const std::filesystem::path& target, const PackageChanges& changes) const;
+
+private:
+    struct ArchiveDiscarder {
+        void operator()(zip* archive) const;
+    };
+    std::unique_ptr<zip, ArchiveDiscarder> archive_;
+    std::vector<std::string> names_;
+};
+
+}  // namespace brindlemark::spreadsheet::ooxml

@@ -1,0 +1,174 @@
+#include "filelist/walk/folder_walk.h"
+
+#include "temp_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace fs = std::filesystem;
+
+namespace brindlemark::filelist {
+namespace {
+
+using testing::TempTree;
+
+std::vector<fs::path> walk(const fs::path& start, const WalkObserver& observer = {}) {
+    std::vector<fs::path> folders{start};
+    CollectSubfolders(folders, /*recurse=*/true, observer);
+    return folders;
+}
+
+TEST(CollectSubfolders, LevelByLevelInDirectoryOrder) {
+    TempTree tree;
+    const fs::path a = tree.folder("A");
+    tree.folder("A/B");
+    tree.folder("A/C");
+    tree.folder("A/B/D");
+    tree.folder("A/C/E");
+    tree.folder("A/B/D/F");
+
+    // The expected order follows the file system's own listing, not name order.
+    const auto firstLevel = testing::listingOrder(a);
+    ASSERT_EQ(firstLevel.size(), 2u);
+    std::vector<fs::path> expected{a, a / firstLevel[0], a / firstLevel[1]};
+    for (const auto& parent : firstLevel)
+        for (const auto& child : testing::listingOrder(a / parent)) expected.push_back(a / parent / child);
+    expected.push_back(a / "B/D/F");
+
+    EXPECT_EQ(walk(a), expected);
+}
+
+TEST(CollectSubfolders, WithoutRecursionOnlyDirectSubfoldersAreAppended) {
+    TempTree tree;
+    const fs::path a = tree.folder("A");
+    tree.folder("A/B/D");
+    std::vector<fs::path> folders{a};
+    CollectSubfolders(folders, /*recurse=*/false);
+    EXPECT_EQ(folders, (std::vector<fs::path>{a, a / "B"}));
+}
+
+TEST(CollectSubfolders, AppendsAfterEveryStartingFolder) {
+    TempTree tree;
+    const fs::path x = tree.folder("X");
+    const fs::path y = tree.folder("Y");
+    tree.folder("X/x1");
+    tree.folder("Y/y1");
+    tree.folder("X/x1/x2");
+    std::vector<fs::path> folders{x, y};
+    CollectSubfolders(folders, true);
+    EXPECT_EQ(folders, (std::vector<fs::path>{x, y, x / "x1", y / "y1", x / "x1/x2"}));
+}
+
+#ifndef _WIN32
+TEST(CollectSubfolders, SkipsHiddenFoldersAndNamesWithQuestionMarkButNotFiles) {
+    TempTree tree;
+    const fs::path a = tree.folder("A");
+    tree.folder("A/.git/objects");
+    tree.folder("A/what?");
+    tree.folder("A/visible");
+    tree.file("A/.hidden-folder-lookalike");
+    EXPECT_EQ(walk(a), (std::vector<fs::path>{a, a / "visible"}));
+}
+
+TEST(CollectSubfolders, SymbolicLinkCycleIsWalkedOnce) {
+    TempTree tree;
+    const fs::path a = tree.folder("A");
+    tree.folder("A/B/C");
+    fs::create_directory_symlink(a, a / "B/C/back-to-A");
+    fs::create_directory_symlink(a / "B", a / "alias-of-B");
+
+    const auto folders = walk(a);
+    // A, B and C once each: neither link leads to a folder that was not already taken.
+    ASSERT_EQ(folders.size(), 3u);
+    EXPECT_EQ(folders[0], a);
+    EXPECT_NE(std::find(folders.begin(), folders.end(), a / "B/C"), folders.end());
+}
+
+TEST(CollectSubfolders, FollowsLinksToFoldersOutsideTheTree) {
+    TempTree tree;
+    const fs::path a = tree.folder("A");
+    const fs::path outside = tree.folder("Outside/Inner");
+    fs::create_directory_symlink(tree.root() / "Outside", a / "linked");
+    EXPECT_EQ(walk(a), (std::vector<fs::path>{a, a / "linked", a / "linked/Inner"}));
+}
+
+TEST(CollectSubfolders, UnreadableFolderIsReportedAndTheRestStillWalked) {
+    TempTree tree;
+    const fs::path a = tree.folder("A");
+    tree.folder("A/B/D");
+    tree.folder("A/C/hidden-from-us");
+    fs::permissions(a / "C", fs::perms::none);
+
+    std::vector<WalkFailure> failures;
+    const auto folders = walk(a, {.folderFailed = [&](const WalkFailure& f) { failures.push_back(f); }});
+    EXPECT_NE(std::find(folders.begin(), folders.end(), a / "B/D"), folders.end());
+    EXPECT_NE(std::find(folders.begin(), folders.end(), a / "C"), folders.end());
+
+    if (!testing::permissionsAreEnforced())
+        GTEST_SKIP() << "running as root: folder permissions are not enforced";
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].folder, a / "C");
+    EXPECT_NE(failures[0].message().find((a / "C").string()), std::string::npos);
+}
+#endif
+
+TEST(CollectSubfolders, LetsTheCallerProcessEventsBetweenEntries) {
+    TempTree tree;
+    const fs::path a = tree.folder("A");
+    for (const char* name : {"A/1", "A/2", "A/3", "A/1/x"}) tree.folder(name);
+    int calls = 0;
+    walk(a, {.processPendingEvents = [&] { ++calls; }});
+    // At least once per directory entry seen and once per folder appended.
+    EXPECT_GE(calls, 8);
+}
+
+TEST(CollectSubfolders, FolderVanishingDuringTheWalkIsReported) {
+    TempTree tree;
+    const fs::path a = tree.folder("A");
+    tree.folder("A/B/deep");
+    std::vector<WalkFailure> failures;
+    bool removed = false;
+    WalkObserver observer;
+    // The user deletes B in another window while the walk is still busy with A.
+    observer.processPendingEvents = [&] {
+        if (!removed) removed = fs::remove_all(a / "B") > 0;
+    };
+    observer.folderFailed = [&](const WalkFailure& failure) { failures.push_back(failure); };
+    walk(a, observer);
+    EXPECT_TRUE(removed);
+    for (const auto& failure : failures) EXPECT_FALSE(failure.reason.empty());
+}
+
+TEST(ListFiles, MatchingFilesInDirectoryOrderWithHiddenFilesAndNoFolders) {
+    TempTree tree;
+    const fs::path a = tree.folder("A");
+    tree.file("A/Book1.xls");
+    tree.file("A/.Hidden.xlsx");
+    tree.file("A/Notes.txt");
+    tree.file("A/UPPER.XLSM");
+    tree.folder("A/Folder.xlsx");
+
+    std::vector<std::string> expected;
+    for (const auto& name : testing::listingOrder(a))
+        if (name != "Notes.txt" && name != "Folder.xlsx") expected.push_back(name);
+    EXPECT_EQ(ListFiles(a, "*.xl*"), expected);
+    EXPECT_EQ(ListFiles(a, "*.*").size(), 4u);
+    EXPECT_EQ(ListFiles(a, "*.txt"), std::vector<std::string>{"Notes.txt"});
+    EXPECT_TRUE(ListFiles(a, "*.doc").empty());
+}
+
+TEST(ListFiles, MissingFolderThrowsWithItsPath) {
+    TempTree tree;
+    const fs::path missing = tree.root() / "not-there";
+    try {
+        ListFiles(missing, "*.*");
+        FAIL() << "expected FolderReadError";
+    } catch (const FolderReadError& error) {
+        EXPECT_EQ(error.failure().folder, missing);
+        EXPECT_NE(std::string(error.what()).find("not-there"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace brindlemark::filelist
