@@ -14,4 +14,4 @@ void centerForm(QWidget& window) {
                 available.top() + (available.height() - outer.height()) / 2);
 }
 
-}  // namespace brindlemark::app
+} // namespace brindlemark::app

@@ -7,4 +7,4 @@ namespace brindlemark::app {
 // Places the window's outer frame in the middle of its screen.
 void centerForm(QWidget& window);
 
-}  // namespace brindlemark::app
+} // namespace brindlemark::app

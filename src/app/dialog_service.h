@@ -18,12 +18,12 @@ inline constexpr int kExclamation = 48;
 inline constexpr int kAnswerOk = 1;
 inline constexpr int kAnswerYes = 6;
 inline constexpr int kAnswerNo = 7;
-}  // namespace box
+} // namespace box
 
 inline constexpr auto kProgramTitle = "Brindlemark";
 
 class DialogService {
-public:
+  public:
     virtual ~DialogService() = default;
 
     // Shows text with the buttons and icon of style (0, 4, 48, ...); returns the answer
@@ -41,4 +41,4 @@ public:
     virtual QString pickFolder(const QString& instruction) = 0;
 };
 
-}  // namespace brindlemark::app
+} // namespace brindlemark::app

@@ -27,12 +27,10 @@ void HandlerSteps::run(DialogService& dialogs, std::string_view handlerName,
 
 QString HandlerSteps::locationText(std::string_view handlerName) {
     return QStringLiteral("in Brindlemark11/7/2013.Form1.") +
-           QString::fromUtf8(handlerName.data(), static_cast<qsizetype>(handlerName.size())) +
-           ' ';
+           QString::fromUtf8(handlerName.data(), static_cast<qsizetype>(handlerName.size())) + ' ';
 }
 
-QString HandlerSteps::reportText(const QString& description, const QString& location,
-                                 int number) {
+QString HandlerSteps::reportText(const QString& description, const QString& location, int number) {
     return description + QStringLiteral("\r\n") + location + QStringLiteral("at line ") +
            QString::number(number) + QStringLiteral("\r\r") +
            QStringLiteral("Please email screenshot of this message to ") + kSupportEmail;
@@ -91,4 +89,4 @@ void HandlerSteps::forLoop(int headNumber, int nextNumber, const std::function<i
     }
 }
 
-}  // namespace brindlemark::app
+} // namespace brindlemark::app

@@ -17,7 +17,6 @@
 #include "app/dialog_service.h"
 
 #include <QString>
-
 #include <exception>
 #include <functional>
 #include <string_view>
@@ -28,7 +27,7 @@ inline constexpr auto kSupportEmail = "support@brindlemark.example";
 inline constexpr auto kErrorReportTitle = "Application Error";
 
 class HandlerSteps {
-public:
+  public:
     HandlerSteps(DialogService& dialogs, std::string_view handlerName);
 
     // Arms the report for a whole handler: body runs its numbered statements; anything that
@@ -55,7 +54,7 @@ public:
     int currentStep() const { return current_; }
     const QString& location() const { return location_; }
 
-private:
+  private:
     void report(const std::exception_ptr& failure);
 
     DialogService& dialogs_;
@@ -66,4 +65,4 @@ private:
 // The text that comes with a failure: the exception's message, or a generic description.
 QString failureDescription(const std::exception_ptr& failure);
 
-}  // namespace brindlemark::app
+} // namespace brindlemark::app

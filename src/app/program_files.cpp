@@ -37,4 +37,4 @@ bool ProgramFiles::fileExists(const QString& relativePath) const {
     return false;
 }
 
-}  // namespace brindlemark::app
+} // namespace brindlemark::app

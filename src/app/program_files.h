@@ -10,7 +10,7 @@
 namespace brindlemark::app {
 
 class ProgramFiles {
-public:
+  public:
     // The folders of the running executable.
     static ProgramFiles forRunningProgram();
 
@@ -26,11 +26,11 @@ public:
 
     const QStringList& searchFolders() const { return folders_; }
 
-private:
+  private:
     QStringList folders_;
 };
 
 // FileExists of the start-up: a plain file whose date stamp can be read.
 bool fileExists(const QString& path);
 
-}  // namespace brindlemark::app
+} // namespace brindlemark::app

@@ -15,10 +15,14 @@ int QtDialogService::messageBox(const QString& text, const QString& title, int s
     messageBox.setText(shown);
     const int buttons = style & 0x7;
     const int icon = style & 0x70;
-    if (icon == box::kExclamation) messageBox.setIcon(QMessageBox::Warning);
-    else if (icon == 16) messageBox.setIcon(QMessageBox::Critical);
-    else if (icon == 32) messageBox.setIcon(QMessageBox::Question);
-    else if (icon == 64) messageBox.setIcon(QMessageBox::Information);
+    if (icon == box::kExclamation)
+        messageBox.setIcon(QMessageBox::Warning);
+    else if (icon == 16)
+        messageBox.setIcon(QMessageBox::Critical);
+    else if (icon == 32)
+        messageBox.setIcon(QMessageBox::Question);
+    else if (icon == 64)
+        messageBox.setIcon(QMessageBox::Information);
     if (buttons == box::kYesNo) {
         messageBox.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         return messageBox.exec() == QMessageBox::Yes ? box::kAnswerYes : box::kAnswerNo;
@@ -46,4 +50,4 @@ QString QtDialogService::pickFolder(const QString& instruction) {
     return QFileDialog::getExistingDirectory(owner_, instruction);
 }
 
-}  // namespace brindlemark::app
+} // namespace brindlemark::app

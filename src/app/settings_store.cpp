@@ -2,17 +2,19 @@
 
 #include <QDir>
 #include <QStandardPaths>
-
 #include <stdexcept>
 
 namespace brindlemark::app {
 namespace {
 
-QString sectionKey(const QString& key) { return QString(SettingsStore::kSection) + '/' + key; }
+QString sectionKey(const QString& key) {
+    return QString(SettingsStore::kSection) + '/' + key;
+}
 
-}  // namespace
+} // namespace
 
-SettingsStore::SettingsStore(std::unique_ptr<QSettings> settings) : settings_(std::move(settings)) {}
+SettingsStore::SettingsStore(std::unique_ptr<QSettings> settings)
+    : settings_(std::move(settings)) {}
 SettingsStore::SettingsStore(SettingsStore&&) noexcept = default;
 SettingsStore& SettingsStore::operator=(SettingsStore&&) noexcept = default;
 SettingsStore::~SettingsStore() = default;
@@ -20,8 +22,7 @@ SettingsStore::~SettingsStore() = default;
 SettingsStore SettingsStore::forCurrentUser() {
 #ifdef Q_OS_WIN
     return SettingsStore(std::make_unique<QSettings>(
-        QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\") +
-            kApplication,
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\") + kApplication,
         QSettings::NativeFormat));
 #else
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
@@ -49,6 +50,8 @@ bool SettingsStore::contains(const QString& key) const {
     return settings_->contains(sectionKey(key));
 }
 
-QString SettingsStore::location() const { return settings_->fileName(); }
+QString SettingsStore::location() const {
+    return settings_->fileName();
+}
 
-}  // namespace brindlemark::app
+} // namespace brindlemark::app

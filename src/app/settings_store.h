@@ -5,13 +5,12 @@
 
 #include <QSettings>
 #include <QString>
-
 #include <memory>
 
 namespace brindlemark::app {
 
 class SettingsStore {
-public:
+  public:
     static constexpr auto kApplication = "Morvantis";
     static constexpr auto kSection = "Brindlemark";
 
@@ -36,9 +35,9 @@ public:
     // Where the values live (a file path or a registry path), for messages.
     QString location() const;
 
-private:
+  private:
     explicit SettingsStore(std::unique_ptr<QSettings> settings);
     std::unique_ptr<QSettings> settings_;
 };
 
-}  // namespace brindlemark::app
+} // namespace brindlemark::app

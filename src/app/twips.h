@@ -4,7 +4,6 @@
 
 #include <QRect>
 #include <QWidget>
-
 #include <cmath>
 
 namespace brindlemark::app {
@@ -12,7 +11,7 @@ namespace brindlemark::app {
 inline constexpr double kTwipsPerInch = 1440.0;
 
 class Twips {
-public:
+  public:
     explicit Twips(double dotsPerInchX = 96.0, double dotsPerInchY = 96.0)
         : dpiX_(dotsPerInchX), dpiY_(dotsPerInchY) {}
     // The logical resolution of the screen the widget is on.
@@ -20,17 +19,21 @@ public:
         return Twips(widget.logicalDpiX(), widget.logicalDpiY());
     }
 
-    int x(double twips) const { return static_cast<int>(std::lround(twips * dpiX_ / kTwipsPerInch)); }
-    int y(double twips) const { return static_cast<int>(std::lround(twips * dpiY_ / kTwipsPerInch)); }
+    int x(double twips) const {
+        return static_cast<int>(std::lround(twips * dpiX_ / kTwipsPerInch));
+    }
+    int y(double twips) const {
+        return static_cast<int>(std::lround(twips * dpiY_ / kTwipsPerInch));
+    }
     double fromX(int pixels) const { return pixels * kTwipsPerInch / dpiX_; }
     double fromY(int pixels) const { return pixels * kTwipsPerInch / dpiY_; }
     QRect rect(int left, int top, int width, int height) const {
         return QRect(x(left), y(top), x(width), y(height));
     }
 
-private:
+  private:
     double dpiX_;
     double dpiY_;
 };
 
-}  // namespace brindlemark::app
+} // namespace brindlemark::app

@@ -29,7 +29,7 @@ QLine toPixels(const app::Twips& twips, const QLineF& line) {
     return QLine(twips.x(line.x1()), twips.y(line.y1()), twips.x(line.x2()), twips.y(line.y2()));
 }
 
-}  // namespace
+} // namespace
 
 Splash::Splash(app::SettingsStore& settings, QString splashFolder, std::chrono::milliseconds hold,
                QWidget* parent)
@@ -51,8 +51,9 @@ Splash::Splash(app::SettingsStore& settings, QString splashFolder, std::chrono::
 
 bool Splash::splashTurnedOff() const {
     bool isNumber = false;
-    const double showAgain =
-        settings_.readSetting(QStringLiteral("ShowAgain"), QStringLiteral("0")).trimmed().toDouble(&isNumber);
+    const double showAgain = settings_.readSetting(QStringLiteral("ShowAgain"), QStringLiteral("0"))
+                                 .trimmed()
+                                 .toDouble(&isNumber);
     return !isNumber || showAgain != 0;
 }
 
@@ -66,7 +67,7 @@ bool Splash::SplashShow() {
     if (splashTurnedOff()) return false;
     const QString picture = choosePicture();
     if (picture.isEmpty() || !app::fileExists(picture)) return false;
-    if (!image1_.load(picture)) return false;  // not a picture: start without a splash
+    if (!image1_.load(picture)) return false; // not a picture: start without a splash
 
     setWindowTitle(QStringLiteral("Brindlemark"));
     const app::Twips twips = app::Twips::of(*this);
@@ -82,8 +83,13 @@ bool Splash::SplashShow() {
 }
 
 void Splash::Check1_Click() {
-    settings_.writeSetting(QStringLiteral("ShowAgain"),
-                           check_->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    try {
+        settings_.writeSetting(QStringLiteral("ShowAgain"),
+                               check_->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (const std::exception&) {
+        // A store that cannot be written only means the splash shows again next time; a box
+        // over the splash during start-up would be worse than that.
+    }
 }
 
 void Splash::paintEvent(QPaintEvent* event) {
@@ -92,8 +98,9 @@ void Splash::paintEvent(QPaintEvent* event) {
     painter.drawPixmap(0, 0, image1_);
     const app::Twips twips = app::Twips::of(*this);
     painter.setPen(QPen(palette().color(QPalette::WindowText), 0));
-    for (const QLineF& line : {layout_.leftLine, layout_.topLine, layout_.rightLine, layout_.bottomLine})
+    for (const QLineF& line :
+         {layout_.leftLine, layout_.topLine, layout_.rightLine, layout_.bottomLine})
         painter.drawLine(toPixels(twips, line));
 }
 
-}  // namespace brindlemark::splash
+} // namespace brindlemark::splash

@@ -8,7 +8,6 @@
 
 #include <QPixmap>
 #include <QWidget>
-
 #include <chrono>
 
 class QCheckBox;
@@ -21,7 +20,7 @@ namespace brindlemark::splash {
 
 class Splash : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr std::chrono::milliseconds kDefaultHold{4000};
 
     Splash(app::SettingsStore& settings, QString splashFolder,
@@ -37,13 +36,13 @@ public:
     const SplashLayout& layout() const { return layout_; }
     QCheckBox* check() const { return check_; }
 
-public slots:
+  public slots:
     void Check1_Click();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     bool splashTurnedOff() const;
 
     app::SettingsStore& settings_;
@@ -54,4 +53,4 @@ private:
     QCheckBox* check_;
 };
 
-}  // namespace brindlemark::splash
+} // namespace brindlemark::splash

@@ -18,4 +18,4 @@ SplashLayout layoutForPicture(double pictureWidth, double pictureHeight) {
     return layout;
 }
 
-}  // namespace brindlemark::splash
+} // namespace brindlemark::splash

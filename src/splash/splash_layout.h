@@ -12,7 +12,7 @@ struct SplashLayout {
     double windowWidth = 0;
     double windowHeight = 0;
     QRectF picture;
-    QRectF check;  // the "Hide this at next startup" box
+    QRectF check; // the "Hide this at next startup" box
     QLineF leftLine, topLine, rightLine, bottomLine;
 };
 
@@ -26,4 +26,4 @@ inline constexpr double kLineInset = 10;
 
 SplashLayout layoutForPicture(double pictureWidth, double pictureHeight);
 
-}  // namespace brindlemark::splash
+} // namespace brindlemark::splash

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
-
 #include <algorithm>
 
 namespace brindlemark::splash {
@@ -19,4 +18,4 @@ void waitProcessingEvents(std::chrono::milliseconds hold) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-}  // namespace brindlemark::splash
+} // namespace brindlemark::splash

@@ -8,4 +8,4 @@ namespace brindlemark::splash {
 // handling its events (clicks, repaints). Sleeps between events instead of spinning.
 void waitProcessingEvents(std::chrono::milliseconds hold);
 
-}  // namespace brindlemark::splash
+} // namespace brindlemark::splash

@@ -99,7 +99,7 @@ TEST(CellScan, BlockScopeConvertsInsideTheBlockOnly) {
 
     sheet.writes.clear();
     ConvertBlock(book, sheet, CellRange{{1, 1}, {1, 1}}, optionsFor("Yard To Feet"));
-    EXPECT_EQ(sheet.writes, std::vector<CellAddress>{{1, 1}});
+    EXPECT_EQ(sheet.writes, (std::vector<CellAddress>{{1, 1}}));
 }
 
 TEST(CellScan, BlocksTallerThanSixteenBitCountersWork) {

@@ -1,6 +1,7 @@
 #include "filelist/walk/path_join.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace brindlemark::filelist {
 namespace {
@@ -26,8 +27,9 @@ TEST(PathJoin, ExactlyOneSeparatorAfterADriveRoot) {
 
 TEST(PathJoin, KeepsNonAsciiNames) {
     const auto joined = joinPath("folder", "Übersicht.xlsx");
-    EXPECT_EQ(joined.filename().u8string(), u8"Übersicht.xlsx");
+    const std::u8string name = joined.filename().u8string();
+    EXPECT_EQ(std::string(name.begin(), name.end()), "Übersicht.xlsx");
 }
 
-}  // namespace
-}  // namespace brindlemark::filelist
+} // namespace
+} // namespace brindlemark::filelist

@@ -67,4 +67,4 @@ bool permissionsAreEnforced() {
 #endif
 }
 
-}  // namespace brindlemark::filelist::testing
+} // namespace brindlemark::filelist::testing

@@ -8,17 +8,17 @@
 namespace brindlemark::filelist::testing {
 
 class TempTree {
-public:
+  public:
     TempTree();
     ~TempTree();
     TempTree(const TempTree&) = delete;
     TempTree& operator=(const TempTree&) = delete;
 
     const std::filesystem::path& root() const { return root_; }
-    std::filesystem::path folder(const std::string& relative) const;  // created
-    std::filesystem::path file(const std::string& relative) const;    // created, small content
+    std::filesystem::path folder(const std::string& relative) const; // created
+    std::filesystem::path file(const std::string& relative) const;   // created, small content
 
-private:
+  private:
     std::filesystem::path root_;
 };
 
@@ -27,4 +27,4 @@ std::vector<std::string> listingOrder(const std::filesystem::path& folder);
 
 bool permissionsAreEnforced();
 
-}  // namespace brindlemark::filelist::testing
+} // namespace brindlemark::filelist::testing

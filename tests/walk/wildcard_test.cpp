@@ -1,7 +1,6 @@
 #include "filelist/walk/wildcard.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace brindlemark::filelist {
@@ -58,5 +57,5 @@ TEST(Wildcard, ManyStarsOnALongNameFinish) {
     EXPECT_TRUE(matchesWildcard("*a*a*a*a*a*a*a*a*", name));
 }
 
-}  // namespace
-}  // namespace brindlemark::filelist
+} // namespace
+} // namespace brindlemark::filelist

@@ -28,9 +28,9 @@ CollectedFiles collectTree(const fs::path& folder, std::string_view pattern,
             names = ListFiles(current, pattern);
         } catch (const FolderReadError& error) {
             // Already reported when the walk could not open it; report only new failures.
-            const bool known = std::any_of(
-                collected.failures.begin(), collected.failures.end(),
-                [&](const WalkFailure& failure) { return failure.folder == current; });
+            const bool known =
+                std::any_of(collected.failures.begin(), collected.failures.end(),
+                            [&](const WalkFailure& failure) { return failure.folder == current; });
             if (!known) recording.folderFailed(error.failure());
             continue;
         }
@@ -42,7 +42,7 @@ CollectedFiles collectTree(const fs::path& folder, std::string_view pattern,
     return collected;
 }
 
-}  // namespace
+} // namespace
 
 std::string patternForExtension(std::string_view typedExtension) {
     return "*." + std::string(typedExtension);
@@ -88,4 +88,4 @@ CollectedFiles collectSampleFiles(const fs::path& programFolder) {
     return collected;
 }
 
-}  // namespace brindlemark::filelist
+} // namespace brindlemark::filelist

@@ -41,4 +41,4 @@ CollectedFiles collectDroppedPaths(const std::vector<std::filesystem::path>& dro
 // its subfolders. A missing folder gives no files and no failure.
 CollectedFiles collectSampleFiles(const std::filesystem::path& programFolder);
 
-}  // namespace brindlemark::filelist
+} // namespace brindlemark::filelist

@@ -46,11 +46,13 @@ std::optional<FolderIdentity> identityOf(const fs::path& folder) {
     return FolderIdentity{info.st_dev, info.st_ino};
 }
 
-bool isHiddenFolder(const fs::path& folder) { return fileNameText(folder).starts_with('.'); }
+bool isHiddenFolder(const fs::path& folder) {
+    return fileNameText(folder).starts_with('.');
+}
 #endif
 
 class SubfolderCollector {
-public:
+  public:
     explicit SubfolderCollector(const WalkObserver& observer) : observer_(observer) {}
 
     void markVisited(const fs::path& folder) {
@@ -87,7 +89,7 @@ public:
         if (observer_.processPendingEvents) observer_.processPendingEvents();
     }
 
-private:
+  private:
     void report(const fs::path& folder, const std::error_code& error) const {
         if (observer_.folderFailed) observer_.folderFailed(WalkFailure{folder, error.message()});
     }
@@ -101,7 +103,7 @@ bool isFileEntry(const fs::directory_entry& entry) {
     return entry.is_regular_file(error);
 }
 
-}  // namespace
+} // namespace
 
 std::string WalkFailure::message() const {
     const std::u8string path = folder.u8string();
@@ -118,7 +120,8 @@ std::string fileNameText(const fs::path& path) {
 
 void CollectSubfolders(std::vector<fs::path>& folders, bool recurse, const WalkObserver& observer) {
     SubfolderCollector collector(observer);
-    for (const fs::path& folder : folders) collector.markVisited(folder);
+    for (const fs::path& folder : folders)
+        collector.markVisited(folder);
 
     std::vector<fs::path> level = folders;
     std::vector<fs::path> found;
@@ -152,4 +155,4 @@ std::vector<std::string> ListFiles(const fs::path& folder, std::string_view patt
     return names;
 }
 
-}  // namespace brindlemark::filelist
+} // namespace brindlemark::filelist

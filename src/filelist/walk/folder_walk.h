@@ -22,11 +22,11 @@ struct WalkFailure {
 };
 
 class FolderReadError : public std::runtime_error {
-public:
+  public:
     explicit FolderReadError(WalkFailure failure);
     const WalkFailure& failure() const { return failure_; }
 
-private:
+  private:
     WalkFailure failure_;
 };
 
@@ -55,4 +55,4 @@ std::vector<std::string> ListFiles(const std::filesystem::path& folder, std::str
 // A path's last component as UTF-8 text.
 std::string fileNameText(const std::filesystem::path& path);
 
-}  // namespace brindlemark::filelist
+} // namespace brindlemark::filelist

@@ -5,7 +5,9 @@
 namespace brindlemark::filelist {
 namespace {
 
-bool isSeparator(char8_t c) { return isPathSeparator(static_cast<char>(c)); }
+bool isSeparator(char8_t c) {
+    return isPathSeparator(static_cast<char>(c));
+}
 
 bool endsWithTwoSeparators(const std::u8string& text) {
     return text.size() >= 2 && isSeparator(text.back()) && isSeparator(text[text.size() - 2]);
@@ -20,7 +22,7 @@ bool isNetworkPrefix(const std::u8string& text) {
 #endif
 }
 
-}  // namespace
+} // namespace
 
 bool isPathSeparator(char c) {
 #ifdef _WIN32
@@ -34,10 +36,11 @@ std::filesystem::path joinPath(const std::filesystem::path& folder, std::string_
     const std::u8string nameText(name.begin(), name.end());
     std::u8string text = folder.u8string();
     if (text.empty()) return std::filesystem::path(nameText);
-    while (endsWithTwoSeparators(text) && !isNetworkPrefix(text)) text.pop_back();
+    while (endsWithTwoSeparators(text) && !isNetworkPrefix(text))
+        text.pop_back();
     if (!isSeparator(text.back()))
         text += static_cast<char8_t>(std::filesystem::path::preferred_separator);
     return std::filesystem::path(text + nameText);
 }
 
-}  // namespace brindlemark::filelist
+} // namespace brindlemark::filelist

@@ -13,4 +13,4 @@ bool isPathSeparator(char c);
 // the end of folder are dropped ("A//" + "b" -> "A/b"); an empty folder gives the name alone.
 std::filesystem::path joinPath(const std::filesystem::path& folder, std::string_view name);
 
-}  // namespace brindlemark::filelist
+} // namespace brindlemark::filelist

@@ -1,6 +1,6 @@
 #include "filelist/walk/wildcard.h"
 
-#include <vector>
+#include <string>
 
 namespace brindlemark::filelist {
 namespace {
@@ -11,8 +11,11 @@ std::u32string decode(std::string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                   : (lead >> 3) == 0x1E ? 4 : 0;
+        int length = lead < 0x80           ? 1
+                     : (lead >> 5) == 0x6  ? 2
+                     : (lead >> 4) == 0xE  ? 3
+                     : (lead >> 3) == 0x1E ? 4
+                                           : 0;
         if (length == 0 || i + length > text.size()) {
             out.push_back(lead);
             ++i;
@@ -66,11 +69,12 @@ bool matchPlain(const std::u32string& pattern, const std::u32string& name) {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == U'*') ++p;
+    while (p < pattern.size() && pattern[p] == U'*')
+        ++p;
     return p == pattern.size();
 }
 
-}  // namespace
+} // namespace
 
 bool matchesWildcard(std::string_view patternText, std::string_view nameText) {
     const std::u32string pattern = decode(patternText);
@@ -87,4 +91,4 @@ bool matchesWildcard(std::string_view patternText, std::string_view nameText) {
     return false;
 }
 
-}  // namespace brindlemark::filelist
+} // namespace brindlemark::filelist

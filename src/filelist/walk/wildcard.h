@@ -14,4 +14,4 @@ namespace brindlemark::filelist {
 // name and pattern are UTF-8; "?" stands for one character, not one byte.
 bool matchesWildcard(std::string_view pattern, std::string_view name);
 
-}  // namespace brindlemark::filelist
+} // namespace brindlemark::filelist

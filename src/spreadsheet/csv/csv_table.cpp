@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace brindlemark::spreadsheet::csv {
 
@@ -148,6 +149,14 @@ std::string encodeFromUtf8(std::string_view text, TextEncoding encoding) {
 }
 
 CsvTable CsvTable::parse(std::string bytes, char fallbackDelimiter) {
+    return parse(std::move(bytes), fallbackDelimiter, true);
+}
+
+CsvTable CsvTable::parseWithDelimiter(std::string bytes, char delimiter) {
+    return parse(std::move(bytes), delimiter, false);
+}
+
+CsvTable CsvTable::parse(std::string bytes, char fallbackDelimiter, bool detect) {
     CsvTable table;
     table.bytes_ = std::move(bytes);
     const std::string_view all = table.bytes_;
@@ -159,7 +168,7 @@ CsvTable CsvTable::parse(std::string bytes, char fallbackDelimiter) {
         table.layout_.encoding = TextEncoding::Latin1;
     }
     const std::string_view body = all.substr(start);
-    const char delimiter = detectDelimiter(body, fallbackDelimiter);
+    const char delimiter = detect ? detectDelimiter(body, fallbackDelimiter) : fallbackDelimiter;
     table.layout_.delimiter = delimiter;
     if (const auto newline = body.find_first_of("\r\n"); newline != std::string_view::npos) {
         table.layout_.lineEnding =

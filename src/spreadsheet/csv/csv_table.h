@@ -38,6 +38,8 @@ class CsvTable {
 public:
     // fallbackDelimiter is used when the content shows none (a one-column table).
     static CsvTable parse(std::string bytes, char fallbackDelimiter);
+    // For tables whose delimiter is known beforehand (written by a program, not a person).
+    static CsvTable parseWithDelimiter(std::string bytes, char delimiter);
 
     const CsvLayout& layout() const { return layout_; }
     const std::vector<CsvRecord>& records() const { return records_; }
@@ -49,6 +51,7 @@ public:
         const std::map<std::pair<std::int32_t, std::int32_t>, std::string>& replacements) const;
 
 private:
+    static CsvTable parse(std::string bytes, char delimiter, bool detect);
     std::string encodeField(const std::string& text, bool quoted) const;
 
     std::string bytes_;

@@ -39,7 +39,7 @@ void keepLeadingDigits(DecimalDigits& number, int keep) {
     dropTrailingZeros(number);
 }
 
-}  // namespace
+} // namespace
 
 DecimalDigits decimalDigitsOf(double value) {
     DecimalDigits number;
@@ -72,4 +72,4 @@ void roundToSignificant(DecimalDigits& number, int significant) {
     keepLeadingDigits(number, significant);
 }
 
-}  // namespace brindlemark::numfmt::detail
+} // namespace brindlemark::numfmt::detail

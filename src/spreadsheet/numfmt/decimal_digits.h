@@ -33,4 +33,4 @@ void roundToDecimals(DecimalDigits& number, int decimals);
 // Rounds half away from zero to at most the given number of significant digits.
 void roundToSignificant(DecimalDigits& number, int significant);
 
-}  // namespace brindlemark::numfmt::detail
+} // namespace brindlemark::numfmt::detail

@@ -15,7 +15,7 @@ bool samePartName(std::string_view declared, std::string_view partName) {
                       [](char a, char b) { return std::tolower(a) == std::tolower(b); });
 }
 
-}  // namespace
+} // namespace
 
 ContentTypes::ContentTypes(std::string_view bytes) {
     loadPart(document_, bytes, kContentTypesPart);
@@ -53,6 +53,8 @@ bool ContentTypes::removeOverride(std::string_view partName) {
     return false;
 }
 
-std::string ContentTypes::bytes() const { return savePart(document_); }
+std::string ContentTypes::bytes() const {
+    return savePart(document_);
+}
 
-}  // namespace brindlemark::spreadsheet::ooxml
+} // namespace brindlemark::spreadsheet::ooxml

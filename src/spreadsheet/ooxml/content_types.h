@@ -10,7 +10,7 @@ namespace brindlemark::spreadsheet::ooxml {
 inline constexpr const char* kContentTypesPart = "[Content_Types].xml";
 
 class ContentTypes {
-public:
+  public:
     ContentTypes(std::string_view bytes);
 
     // The content type of a part ("xl/workbook.xml"); empty when none is declared.
@@ -19,8 +19,8 @@ public:
     bool removeOverride(std::string_view partName);
     std::string bytes() const;
 
-private:
+  private:
     pugi::xml_document document_;
 };
 
-}  // namespace brindlemark::spreadsheet::ooxml
+} // namespace brindlemark::spreadsheet::ooxml

@@ -8,8 +8,8 @@
 namespace brindlemark::spreadsheet::ooxml {
 
 class PartError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
-}  // namespace brindlemark::spreadsheet::ooxml
+} // namespace brindlemark::spreadsheet::ooxml

@@ -12,7 +12,7 @@ std::string_view lastSegment(std::string_view uri) {
     return slash == std::string_view::npos ? uri : uri.substr(slash + 1);
 }
 
-}  // namespace
+} // namespace
 
 std::string relationshipsPartOf(std::string_view sourcePart) {
     const auto slash = sourcePart.rfind('/');
@@ -104,6 +104,8 @@ bool Relationships::removeType(std::string_view typeSegment) {
     return removed;
 }
 
-std::string Relationships::bytes() const { return savePart(document_); }
+std::string Relationships::bytes() const {
+    return savePart(document_);
+}
 
-}  // namespace brindlemark::spreadsheet::ooxml
+} // namespace brindlemark::spreadsheet::ooxml

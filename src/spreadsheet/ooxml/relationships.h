@@ -2,8 +2,8 @@
 // Relationship parts (_rels/.rels, xl/_rels/workbook.xml.rels): which part a relationship id
 // or type points to, with targets resolved to package part names.
 
-#include <pugixml.hpp>
 #include <optional>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 
@@ -13,8 +13,8 @@ namespace brindlemark::spreadsheet::ooxml {
 // so the transitional and the strict namespaces both match.
 struct Relationship {
     std::string id;
-    std::string type;    // last segment of the type URI
-    std::string target;  // resolved part name, e.g. "xl/worksheets/sheet1.xml"
+    std::string type;   // last segment of the type URI
+    std::string target; // resolved part name, e.g. "xl/worksheets/sheet1.xml"
     bool external = false;
 };
 
@@ -25,7 +25,7 @@ std::string relationshipsPartOf(std::string_view sourcePart);
 std::string resolvePartName(std::string_view sourcePart, std::string_view target);
 
 class Relationships {
-public:
+  public:
     Relationships(std::string_view bytes, std::string sourcePart, const std::string& partName);
 
     std::optional<Relationship> byId(std::string_view id) const;
@@ -34,10 +34,10 @@ public:
     bool removeType(std::string_view typeSegment);
     std::string bytes() const;
 
-private:
+  private:
     Relationship describe(const pugi::xml_node& node) const;
     std::string sourcePart_;
     pugi::xml_document document_;
 };
 
-}  // namespace brindlemark::spreadsheet::ooxml
+} // namespace brindlemark::spreadsheet::ooxml

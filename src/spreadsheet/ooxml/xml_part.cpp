@@ -41,6 +41,8 @@ pugi::xml_attribute findAttribute(const pugi::xml_node& node, std::string_view n
     return {};
 }
 
-bool isTrue(std::string_view value) { return value == "1" || value == "true"; }
+bool isTrue(std::string_view value) {
+    return value == "1" || value == "true";
+}
 
-}  // namespace brindlemark::spreadsheet::ooxml
+} // namespace brindlemark::spreadsheet::ooxml

@@ -20,4 +20,4 @@ pugi::xml_attribute findAttribute(const pugi::xml_node& node, std::string_view l
 // "1" and "true" are true, as XML Schema booleans are written.
 bool isTrue(std::string_view value);
 
-}  // namespace brindlemark::spreadsheet::ooxml
+} // namespace brindlemark::spreadsheet::ooxml

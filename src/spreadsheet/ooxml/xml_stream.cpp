@@ -18,10 +18,18 @@ XmlStream::XmlStream() : parser_(XML_ParserCreate(nullptr)) {
     if (!parser_) throw std::bad_alloc();
     XML_SetUserData(parser_, this);
     XML_SetElementHandler(parser_, &XmlStream::startHandler, &XmlStream::endHandler);
-    XML_SetCharacterDataHandler(parser_, &XmlStream::textHandler);
 }
 
-XmlStream::~XmlStream() { XML_ParserFree(parser_); }
+// Without a handler expat skips character data cheaply, which matters for the million
+// <v> texts of a large sheet.
+void XmlStream::wantText(bool enabled) {
+    textWanted_ = enabled;
+    XML_SetCharacterDataHandler(parser_, enabled ? &XmlStream::textHandler : nullptr);
+}
+
+XmlStream::~XmlStream() {
+    XML_ParserFree(parser_);
+}
 
 void XmlStream::parse(std::string_view bytes, const std::string& partName) {
     // XML_Parse takes an int length, so large parts are fed in slices; positions stay
@@ -91,4 +99,4 @@ void XmlStream::textHandler(void* self, const char* text, int length) {
     }
 }
 
-}  // namespace brindlemark::spreadsheet::ooxml
+} // namespace brindlemark::spreadsheet::ooxml

@@ -13,7 +13,7 @@ struct XML_ParserStruct;
 namespace brindlemark::spreadsheet::ooxml {
 
 class XmlStream {
-public:
+  public:
     XmlStream();
     virtual ~XmlStream();
     XmlStream(const XmlStream&) = delete;
@@ -22,7 +22,7 @@ public:
     // Parses the whole part. Throws PartError naming partName when it is not well-formed.
     void parse(std::string_view bytes, const std::string& partName);
 
-protected:
+  protected:
     // attributes: name, value, name, value, ..., nullptr (expat's layout).
     virtual void onStart(std::string_view localName, const char** attributes) = 0;
     virtual void onEnd(std::string_view localName) = 0;
@@ -33,7 +33,7 @@ protected:
     // Length in bytes of the current event; 0 for the end of an empty element ("<c/>").
     std::uint64_t eventLength() const;
     // Enables onText; off by default because most readers need no character data.
-    void wantText(bool enabled) { textWanted_ = enabled; }
+    void wantText(bool enabled);
 
     // Stops the parse; parse() then throws PartError with this message. Handlers must
     // not throw through expat's C frames, so they report faults this way.
@@ -41,7 +41,7 @@ protected:
 
     static std::string_view attribute(const char** attributes, std::string_view localName);
 
-private:
+  private:
     static void startHandler(void* self, const char* name, const char** attributes);
     static void endHandler(void* self, const char* name);
     static void textHandler(void* self, const char* text, int length);
@@ -53,4 +53,4 @@ private:
 
 std::string_view localName(std::string_view qualifiedName);
 
-}  // namespace brindlemark::spreadsheet::ooxml
+} // namespace brindlemark::spreadsheet::ooxml

@@ -37,9 +37,11 @@ struct FileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
-}  // namespace
+} // namespace
 
-void ZipPackage::ArchiveDiscarder::operator()(zip* archive) const { zip_discard(archive); }
+void ZipPackage::ArchiveDiscarder::operator()(zip* archive) const {
+    zip_discard(archive);
+}
 
 ZipPackage::ZipPackage(const std::filesystem::path& path) {
     int code = 0;
@@ -65,8 +67,8 @@ std::string ZipPackage::read(std::string_view partName) const {
     zip_stat_init(&stat);
     if (zip_stat_index(archive_.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
         !(stat.valid & ZIP_STAT_SIZE)) {
-        throw PartError("the part " + name + " cannot be read (" +
-                        zip_strerror(archive_.get()) + ")");
+        throw PartError("the part " + name + " cannot be read (" + zip_strerror(archive_.get()) +
+                        ")");
     }
     std::unique_ptr<zip_file_t, FileCloser> file(
         zip_fopen_index(archive_.get(), static_cast<zip_uint64_t>(index), 0));
@@ -79,8 +81,8 @@ std::string ZipPackage::read(std::string_view partName) const {
     while (done < bytes.size()) {
         const zip_int64_t got = zip_fread(file.get(), bytes.data() + done, bytes.size() - done);
         if (got < 0) {
-            throw PartError("the part " + name + " is damaged (" +
-                            zip_file_strerror(file.get()) + ")");
+            throw PartError("the part " + name + " is damaged (" + zip_file_strerror(file.get()) +
+                            ")");
         }
         if (got == 0) throw PartError("the part " + name + " is damaged (truncated)");
         done += static_cast<std::size_t>(got);
@@ -88,14 +90,12 @@ std::string ZipPackage::read(std::string_view partName) const {
     // Reading to the end lets libzip verify the CRC.
     char probe;
     if (zip_fread(file.get(), &probe, 1) < 0) {
-        throw PartError("the part " + name + " is damaged (" + zip_file_strerror(file.get()) +
-                        ")");
+        throw PartError("the part " + name + " is damaged (" + zip_file_strerror(file.get()) + ")");
     }
     return bytes;
 }
 
-void ZipPackage::writeTo(const std::filesystem::path& target,
-                         const PackageChanges& changes) const {
+void ZipPackage::writeTo(const std::filesystem::path& target, const PackageChanges& changes) const {
     int code = 0;
     std::unique_ptr<zip, ArchiveDiscarder> output(
         zip_open(target.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
@@ -117,19 +117,22 @@ void ZipPackage::writeTo(const std::filesystem::path& target,
             source = zip_source_zip(output.get(), archive_.get(), i, ZIP_FL_COMPRESSED, 0, -1);
         }
         if (!source) fail("cannot copy the part " + name);
-        const zip_int64_t added = zip_file_add(output.get(), name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t added =
+            zip_file_add(output.get(), name.c_str(), source, ZIP_FL_ENC_UTF_8);
         if (added < 0) {
             zip_source_free(source);
             fail("cannot add the part " + name);
         }
+        // The fastest deflate level: rewritten sheets can be tens of megabytes, and the
+        // level changes the size by little on repetitive XML.
         if (replaced != changes.replacedParts.end() &&
-            zip_set_file_compression(output.get(), static_cast<zip_uint64_t>(added),
-                                     ZIP_CM_DEFLATE, 6) != 0) {
+            zip_set_file_compression(output.get(), static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE,
+                                     1) != 0) {
             fail("cannot compress the part " + name);
         }
     }
     if (zip_close(output.get()) != 0) fail("cannot write " + target.string());
-    output.release();  // zip_close freed it
+    output.release(); // zip_close freed it
 }
 
-}  // namespace brindlemark::spreadsheet::ooxml
+} // namespace brindlemark::spreadsheet::ooxml

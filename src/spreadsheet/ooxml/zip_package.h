@@ -17,13 +17,13 @@ namespace brindlemark::spreadsheet::ooxml {
 
 // What a save changes in the package; every other entry is copied raw.
 struct PackageChanges {
-    std::map<std::string, std::string> replacedParts;  // part name -> new bytes
+    std::map<std::string, std::string> replacedParts; // part name -> new bytes
     std::set<std::string> removedParts;
     bool empty() const { return replacedParts.empty() && removedParts.empty(); }
 };
 
 class ZipPackage {
-public:
+  public:
     // Throws PartError with the cause (not a zip, corrupt, unreadable).
     explicit ZipPackage(const std::filesystem::path& path);
 
@@ -36,7 +36,7 @@ public:
     // Throws PartError; target may then hold a partial file the caller removes.
     void writeTo(const std::filesystem::path& target, const PackageChanges& changes) const;
 
-private:
+  private:
     struct ArchiveDiscarder {
         void operator()(zip* archive) const;
     };
@@ -44,4 +44,4 @@ private:
     std::vector<std::string> names_;
 };
 
-}  // namespace brindlemark::spreadsheet::ooxml
+} // namespace brindlemark::spreadsheet::ooxml

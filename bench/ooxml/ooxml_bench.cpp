@@ -1,0 +1,153 @@
+// Converts every cell of a large workbook with the built-in engine and compares the time with
+// a plain zip round trip of the same file (every entry decompressed and compressed again),
+// the least any tool that rewrites the workbook must do. Each measurement runs in its own
+// child process so that its peak memory is its own.
+//
+// usage: bm_ooxml_bench [rows] [columns]   (default 50000 x 20 = 1,000,000 cells)
+
+#include "large_workbook.h"
+#include "spreadsheet/numfmt/numeric_text.h"
+#include "spreadsheet/ooxml/ooxml_application.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+#include <zip.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace brindlemark;
+
+struct Measurement {
+    double seconds = 0;
+    double cpuSeconds = 0; // user + system: less disturbed by other load on the machine
+    long peakKilobytes = 0;
+};
+
+// Runs work in a child process; its wall time and peak resident memory.
+Measurement measureInChild(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        try {
+            work();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "failed: %s\n", error.what());
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    const auto end = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("child failed");
+    const auto cpu = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return {std::chrono::duration<double>(end - start).count(),
+            cpu(usage.ru_utime) + cpu(usage.ru_stime), usage.ru_maxrss};
+}
+
+void zipRoundTrip(const fs::path& source, const fs::path& target) {
+    int code = 0;
+    zip_t* input = zip_open(source.c_str(), ZIP_RDONLY, &code);
+    zip_t* output = zip_open(target.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!input || !output) throw std::runtime_error("cannot open the zip files");
+    std::vector<std::string> contents;
+    const zip_int64_t count = zip_get_num_entries(input, 0);
+    contents.reserve(static_cast<std::size_t>(count));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_index(input, static_cast<zip_uint64_t>(i), 0, &stat);
+        zip_file_t* file = zip_fopen_index(input, static_cast<zip_uint64_t>(i), 0);
+        std::string& bytes = contents.emplace_back(stat.size, '\0');
+        if (zip_fread(file, bytes.data(), bytes.size()) != static_cast<zip_int64_t>(bytes.size()))
+            throw std::runtime_error("short read");
+        zip_fclose(file);
+        zip_source_t* data = zip_source_buffer(output, bytes.data(), bytes.size(), 0);
+        const zip_int64_t index = zip_file_add(output, stat.name, data, ZIP_FL_ENC_UTF_8);
+        zip_set_file_compression(output, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
+    }
+    if (zip_close(output) != 0) throw std::runtime_error("cannot write the round trip");
+    zip_discard(input);
+}
+
+void convertWithEngine(const fs::path& path) {
+    const auto locale = numfmt::NumberLocale::usEnglish();
+    auto application = spreadsheet::ooxml::makeOoxmlApplication(locale);
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double>(b - a).count();
+    };
+    const auto start = Clock::now();
+    auto& book = application->open(path);
+    const auto opened = Clock::now();
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < book.worksheetCount(); ++i) {
+        auto& sheet = book.worksheet(i);
+        const auto used = sheet.usedRange();
+        sheet.forEachStoredCell({{1, 1}, used.last}, [&](spreadsheet::CellAddress cell) {
+            const std::string text = sheet.text(cell);
+            if (text.empty()) return;
+            const auto number = numfmt::readNumericText(text, locale);
+            if (!number) return;
+            sheet.setValue(cell, *number * 2.54);
+            ++written;
+        });
+    }
+    const auto scanned = Clock::now();
+    book.save();
+    const auto saved = Clock::now();
+    application->quit();
+    std::printf("  engine wrote %zu cells; open %.3f s, scan %.3f s, save %.3f s\n", written,
+                seconds(start, opened), seconds(opened, scanned), seconds(scanned, saved));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 50000;
+    const int columns = argc > 2 ? std::atoi(argv[2]) : 20;
+    char pattern[] = "/tmp/bm-ooxml-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    const fs::path folder = pattern;
+    const fs::path workbook = folder / "large.xlsx";
+    try {
+        measureInChild([&] { bench::writeLargeWorkbook(workbook, rows, columns); });
+        std::printf("workbook: %d rows x %d columns = %lld cells, %.1f MB on disk\n", rows, columns,
+                    static_cast<long long>(rows) * columns,
+                    static_cast<double>(fs::file_size(workbook)) / 1e6);
+        std::fflush(stdout);
+
+        const Measurement baseline =
+            measureInChild([&] { zipRoundTrip(workbook, folder / "roundtrip.xlsx"); });
+        const Measurement ours = measureInChild([&] { convertWithEngine(workbook); });
+
+        std::printf("zip round trip (libzip, every entry recompressed): %.3f s (cpu %.3f s), "
+                    "peak %.1f MB\n",
+                    baseline.seconds, baseline.cpuSeconds, baseline.peakKilobytes / 1024.0);
+        std::printf("engine open + visit every cell + convert + save:  %.3f s (cpu %.3f s), "
+                    "peak %.1f MB\n",
+                    ours.seconds, ours.cpuSeconds, ours.peakKilobytes / 1024.0);
+        std::printf("ratio engine / round trip: %.2f wall, %.2f cpu (goal <= 1.00); "
+                    "engine peak goal < 150 MB\n",
+                    ours.seconds / baseline.seconds, ours.cpuSeconds / baseline.cpuSeconds);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "benchmark failed: %s\n", error.what());
+        fs::remove_all(folder);
+        return 1;
+    }
+    fs::remove_all(folder);
+    return 0;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The window shown while the listed workbooks are converted: "File 2 of 5", the file's name
+// and a bar. Cancel lets the file in hand finish and then stops the run; the run asks
+// wasCanceled() before each file. The window is application-modal, so while it lets events
+// through nothing else of the program can be used in the middle of a run.
+
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace brindlemark::app {
+
+class ConversionProgressDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit ConversionProgressDialog(int fileCount, QWidget* parent = nullptr);
+    ~ConversionProgressDialog() override;
+
+    // Shows that file number (1-based) of the run is being converted, repaints, and handles
+    // pending events so that a click on Cancel is seen.
+    void showFile(int number, const QString& path);
+    // Lets the window repaint and take a click on Cancel in the middle of a long file.
+    void processPendingEvents();
+
+    bool wasCanceled() const { return canceled_; }
+
+    QString counterText() const { return counter_.text(); }
+    QString fileText() const { return file_.text(); }
+    QPushButton& cancelButton() { return cancel_; }
+    int progressValue() const { return bar_.value(); }
+
+    // Esc and the window's close button ask to stop as Cancel does; the run closes the window.
+    void reject() override;
+
+  signals:
+    void canceled();
+
+  private:
+    void requestCancel();
+
+    int fileCount_;
+    bool canceled_ = false;
+    QVBoxLayout layout_;
+    QLabel counter_;
+    QLabel file_;
+    QProgressBar bar_;
+    QPushButton cancel_;
+};
+
+} // namespace brindlemark::app

@@ -1,0 +1,243 @@
+#include "spreadsheet/libreoffice/calc_sheet_cache.h"
+
+#include "spreadsheet/csv/csv_table.h"
+#include "spreadsheet/csv/workbook_file.h"
+#include "spreadsheet/libreoffice/uno_text.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/sheet/CellFlags.hpp>
+#include <com/sun/star/sheet/FormulaResult.hpp>
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XCellRangesQuery.hpp>
+#include <com/sun/star/sheet/XSheetCellRanges.hpp>
+#include <com/sun/star/sheet/XUniqueCellFormatRangesSupplier.hpp>
+#include <com/sun/star/sheet/XUsedAreaCursor.hpp>
+#include <com/sun/star/table/CellRangeAddress.hpp>
+#include <com/sun/star/util/CellProtection.hpp>
+#include <com/sun/star/util/XProtectable.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace brindlemark::spreadsheet::libreoffice {
+
+namespace {
+
+namespace uno = css::uno;
+using css::table::CellRangeAddress;
+
+CellRange toRange(const CellRangeAddress& address) {
+    return {{address.StartRow + 1, address.StartColumn + 1},
+            {address.EndRow + 1, address.EndColumn + 1}};
+}
+
+std::size_t indexIn(const CellRange& bounds, CellAddress cell) {
+    return static_cast<std::size_t>(cell.row - bounds.first.row) *
+               static_cast<std::size_t>(bounds.columnCount()) +
+           static_cast<std::size_t>(cell.column - bounds.first.column);
+}
+
+uno::Sequence<CellRangeAddress> contentRanges(const uno::Reference<css::sheet::XSpreadsheet>& sheet,
+                                              sal_Int16 flags) {
+    uno::Reference<css::sheet::XCellRangesQuery> query(sheet, uno::UNO_QUERY_THROW);
+    return query->queryContentCells(flags)->getRangeAddresses();
+}
+
+// A folder that exists for one export and is removed afterwards.
+class ExportFolder {
+public:
+    explicit ExportFolder(const std::filesystem::path& parent) {
+        std::string pattern = (parent / "sheet-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw AutomationError("Cannot create a temporary folder in " + parent.string());
+        path_ = pattern;
+    }
+    ~ExportFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ExportFolder(const ExportFolder&) = delete;
+    ExportFolder& operator=(const ExportFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The office's own displayed texts, all cells of a sheet at once: its text export with
+// "save cell contents as shown" writes exactly what each cell shows. Tab-separated, UTF-8,
+// one line per row from A1.
+csv::CsvTable exportDisplayedTexts(const uno::Reference<css::frame::XStorable>& document,
+                                   int sheetIndex, const std::filesystem::path& scratchFolder) {
+    ExportFolder folder(scratchFolder);
+    const auto arguments = properties(
+        {property("FilterName", uno::Any(OUString("Text - txt - csv (StarCalc)"))),
+         property("FilterOptions",
+                  uno::Any(toUno("9,34,76,1,,0,false,true,true,false,false," +
+                                 std::to_string(sheetIndex + 1))))});
+    document->storeToURL(fileUrl(folder.path() / "sheet.csv"), arguments);
+    // The office adds the sheet name to the file name when it exports a single sheet.
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        return csv::CsvTable::parseWithDelimiter(readWholeFile(entry.path()), '\t');
+    return csv::CsvTable::parseWithDelimiter({}, '\t');
+}
+
+}  // namespace
+
+const CellValue* SheetContent::valueAt(CellAddress cell) const {
+    return bounds.contains(cell) ? &values[indexIn(bounds, cell)] : nullptr;
+}
+
+const std::string* SheetContent::textAt(CellAddress cell) const {
+    return bounds.contains(cell) ? &texts[indexIn(bounds, cell)] : nullptr;
+}
+
+SheetContent loadSheetContent(const uno::Reference<css::frame::XStorable>& document,
+                              const uno::Reference<css::sheet::XSpreadsheet>& sheet,
+                              int sheetIndex, const std::filesystem::path& scratchFolder) {
+    SheetContent content;
+    {
+        auto cursor = sheet->createCursor();
+        uno::Reference<css::sheet::XUsedAreaCursor> used(cursor, uno::UNO_QUERY_THROW);
+        used->gotoStartOfUsedArea(false);
+        used->gotoEndOfUsedArea(true);
+        uno::Reference<css::sheet::XCellRangeAddressable> address(cursor, uno::UNO_QUERY_THROW);
+        content.bounds = toRange(address->getRangeAddress());
+    }
+    const auto cellCount = static_cast<std::size_t>(content.bounds.rowCount()) *
+                           static_cast<std::size_t>(content.bounds.columnCount());
+    content.values.assign(cellCount, CellValue{});
+    content.texts.assign(cellCount, std::string());
+
+    using namespace css::sheet;
+    const auto stored =
+        contentRanges(sheet, CellFlags::VALUE | CellFlags::DATETIME | CellFlags::STRING |
+                                 CellFlags::FORMULA);
+    if (stored.getLength() > 0) {
+        const CellRange& b = content.bounds;
+        uno::Reference<XCellRangeData> data(
+            sheet->getCellRangeByPosition(b.first.column - 1, b.first.row - 1, b.last.column - 1,
+                                          b.last.row - 1),
+            uno::UNO_QUERY_THROW);
+        const auto rows = data->getDataArray();
+        std::vector<bool> isStored(cellCount, false);
+        for (const auto& range : stored) {
+            const CellRange r = toRange(range);
+            for (std::int32_t row = r.first.row; row <= r.last.row; ++row)
+                for (std::int32_t column = r.first.column; column <= r.last.column; ++column)
+                    if (b.contains({row, column}))
+                        isStored[indexIn(b, {row, column})] = true;
+        }
+        for (sal_Int32 i = 0; i < rows.getLength(); ++i) {
+            const auto& row = rows[i];
+            for (sal_Int32 j = 0; j < row.getLength(); ++j) {
+                const std::size_t index = static_cast<std::size_t>(i) *
+                                              static_cast<std::size_t>(b.columnCount()) +
+                                          static_cast<std::size_t>(j);
+                if (!isStored[index])
+                    continue;
+                CellValue& value = content.values[index];
+                double number = 0;
+                OUString text;
+                if (row[j] >>= number) {
+                    value = {CellKind::Number, number, {}};
+                } else if (row[j] >>= text) {
+                    value = {CellKind::Text, 0.0, fromUno(text)};
+                } else {
+                    value = {CellKind::Error, 0.0, {}};  // formula errors come back void
+                }
+            }
+        }
+        const auto table = exportDisplayedTexts(document, sheetIndex, scratchFolder);
+        const auto& records = table.records();
+        for (std::int32_t row = b.first.row; row <= b.last.row; ++row) {
+            if (static_cast<std::size_t>(row) > records.size())
+                break;
+            const auto& fields = records[static_cast<std::size_t>(row - 1)].fields;
+            for (std::int32_t column = b.first.column; column <= b.last.column; ++column) {
+                if (static_cast<std::size_t>(column) > fields.size())
+                    break;
+                const std::size_t index = indexIn(b, {row, column});
+                if (!isStored[index])
+                    continue;
+                content.texts[index] = fields[static_cast<std::size_t>(column - 1)].text;
+                if (content.values[index].kind == CellKind::Error)
+                    content.values[index].text = content.texts[index];
+            }
+        }
+    }
+
+    uno::Reference<css::util::XProtectable> protectable(sheet, uno::UNO_QUERY);
+    content.isProtected = protectable.is() && protectable->isProtected();
+    if (content.isProtected) {
+        // Cells sharing a format share their protection: one question per format.
+        uno::Reference<XUniqueCellFormatRangesSupplier> formats(sheet, uno::UNO_QUERY_THROW);
+        const auto groups = formats->getUniqueCellFormatRanges();
+        for (sal_Int32 i = 0; i < groups->getCount(); ++i) {
+            uno::Reference<css::beans::XPropertySet> properties(groups->getByIndex(i),
+                                                                uno::UNO_QUERY_THROW);
+            css::util::CellProtection protection;
+            properties->getPropertyValue("CellProtection") >>= protection;
+            if (protection.IsLocked)
+                continue;
+            uno::Reference<XSheetCellRanges> ranges(properties, uno::UNO_QUERY_THROW);
+            for (const auto& range : ranges->getRangeAddresses())
+                content.unlocked.push_back(toRange(range));
+        }
+    }
+    return content;
+}
+
+void writeValues(const uno::Reference<css::sheet::XSpreadsheet>& sheet,
+                 const std::map<CellAddress, double>& values) {
+    // Runs of neighbouring cells within a row, then runs of rows with the same columns
+    // stacked into one rectangle.
+    struct Run {
+        std::int32_t row;
+        std::int32_t firstColumn;
+        std::int32_t lastColumn;
+    };
+    std::vector<Run> runs;
+    for (const auto& [cell, number] : values) {
+        if (!runs.empty() && runs.back().row == cell.row &&
+            runs.back().lastColumn + 1 == cell.column)
+            runs.back().lastColumn = cell.column;
+        else
+            runs.push_back({cell.row, cell.column, cell.column});
+    }
+    std::vector<std::vector<Run>> stacks;  // runs of consecutive rows over the same columns
+    std::map<std::pair<std::int32_t, std::int32_t>, std::size_t> openStack;
+    for (const Run& run : runs) {
+        const auto key = std::make_pair(run.firstColumn, run.lastColumn);
+        const auto open = openStack.find(key);
+        if (open != openStack.end() && stacks[open->second].back().row + 1 == run.row) {
+            stacks[open->second].push_back(run);
+        } else {
+            openStack[key] = stacks.size();
+            stacks.push_back({run});
+        }
+    }
+    for (const auto& stack : stacks) {
+        const Run& top = stack.front();
+        const auto width = top.lastColumn - top.firstColumn + 1;
+        uno::Sequence<uno::Sequence<uno::Any>> rows(static_cast<sal_Int32>(stack.size()));
+        auto* rowData = rows.getArray();
+        for (std::size_t i = 0; i < stack.size(); ++i) {
+            uno::Sequence<uno::Any> row(width);
+            auto* cells = row.getArray();
+            for (std::int32_t j = 0; j < width; ++j)
+                cells[j] <<= values.at({stack[i].row, top.firstColumn + j});
+            rowData[i] = std::move(row);
+        }
+        uno::Reference<css::sheet::XCellRangeData> target(
+            sheet->getCellRangeByPosition(top.firstColumn - 1, top.row - 1, top.lastColumn - 1,
+                                          stack.back().row - 1),
+            uno::UNO_QUERY_THROW);
+        target->setDataArray(rows);
+    }
+}
+
+}  // namespace brindlemark::spreadsheet::libreoffice

@@ -1,0 +1,38 @@
+#pragma once
+// Bulk reads and writes of one Calc sheet: everything a scan asks about is fetched in a
+// handful of remote calls when the sheet is first touched, and written values are sent
+// back as whole rectangles. One remote call per cell would cost a pipe round trip each.
+
+#include "spreadsheet/automation.h"
+
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace brindlemark::spreadsheet::libreoffice {
+
+struct SheetContent {
+    CellRange bounds{{1, 1}, {1, 1}};  // used range as the office reports it
+    std::vector<CellValue> values;     // row-major over bounds; Empty where nothing is stored
+    std::vector<std::string> texts;    // displayed texts, same layout
+    bool isProtected = false;
+    std::vector<CellRange> unlocked;  // cells a protected sheet still lets us change
+
+    const CellValue* valueAt(CellAddress cell) const;
+    const std::string* textAt(CellAddress cell) const;
+};
+
+// sheetIndex is 0-based. scratchFolder receives a temporary export of the sheet.
+SheetContent loadSheetContent(const css::uno::Reference<css::frame::XStorable>& document,
+                              const css::uno::Reference<css::sheet::XSpreadsheet>& sheet,
+                              int sheetIndex, const std::filesystem::path& scratchFolder);
+
+// Sends the values in as few rectangles as their layout allows.
+void writeValues(const css::uno::Reference<css::sheet::XSpreadsheet>& sheet,
+                 const std::map<CellAddress, double>& values);
+
+}  // namespace brindlemark::spreadsheet::libreoffice

@@ -1,0 +1,290 @@
+#include "spreadsheet/libreoffice/calc_workbook.h"
+
+#include "spreadsheet/csv/workbook_file.h"
+#include "spreadsheet/libreoffice/office_connection.h"
+#include "spreadsheet/libreoffice/office_process.h"
+#include "spreadsheet/libreoffice/uno_text.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/io/IOException.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/sheet/XSpreadsheetView.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdlib>
+
+namespace brindlemark::spreadsheet::libreoffice {
+
+namespace {
+
+namespace uno = css::uno;
+using css::beans::PropertyValue;
+
+std::string quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+
+std::filesystem::path makeScratchFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "brindlemark-calc-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw AutomationError("Cannot create a temporary folder in " +
+                              std::filesystem::temp_directory_path().string());
+    return pattern;
+}
+
+std::string shortestText(double number) {
+    std::array<char, 64> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number);
+    return std::string(buffer.data(), result.ptr);
+}
+
+}  // namespace
+
+// ---- worksheet -------------------------------------------------------------------------
+
+CalcWorksheet::CalcWorksheet(CalcWorkbook& book, uno::Reference<css::sheet::XSpreadsheet> sheet,
+                             int index)
+    : book_(book), sheet_(std::move(sheet)), index_(index) {
+    book_.guarded("read the sheet names", [&] {
+        name_ = fromUno(uno::Reference<css::container::XNamed>(sheet_, uno::UNO_QUERY_THROW)
+                            ->getName());
+        bool visible = true;
+        uno::Reference<css::beans::XPropertySet>(sheet_, uno::UNO_QUERY_THROW)
+                ->getPropertyValue("IsVisible") >>= visible;
+        hidden_ = !visible;
+    });
+}
+
+const SheetContent& CalcWorksheet::content() const {
+    if (!content_) {
+        content_ = book_.guarded("read sheet \"" + name_ + "\"", [&] {
+            return loadSheetContent(
+                uno::Reference<css::frame::XStorable>(book_.document(), uno::UNO_QUERY_THROW),
+                sheet_, index_, book_.scratchFolder());
+        });
+    }
+    return *content_;
+}
+
+CellRange CalcWorksheet::usedRange() const {
+    CellRange range = content().bounds;
+    for (const auto& [cell, number] : pending_) {
+        range.first = {std::min(range.first.row, cell.row),
+                       std::min(range.first.column, cell.column)};
+        range.last = {std::max(range.last.row, cell.row), std::max(range.last.column, cell.column)};
+    }
+    return range;
+}
+
+std::string CalcWorksheet::text(CellAddress cell) const {
+    // A value written but not yet sent to the office shows as its plain number.
+    if (const auto write = pending_.find(cell); write != pending_.end())
+        return shortestText(write->second);
+    const std::string* text = content().textAt(cell);
+    return text ? *text : std::string();
+}
+
+CellValue CalcWorksheet::value(CellAddress cell) const {
+    if (const auto write = pending_.find(cell); write != pending_.end())
+        return {CellKind::Number, write->second, {}};
+    const CellValue* value = content().valueAt(cell);
+    return value ? *value : CellValue{};
+}
+
+void CalcWorksheet::setValue(CellAddress cell, double number) {
+    if (cell.row < 1 || cell.row > kMaxRows || cell.column < 1 || cell.column > kMaxColumns)
+        throw AutomationError("Cannot change a cell outside the sheet \"" + name_ + "\" of " +
+                              quoted(book_.path()) + ".");
+    const SheetContent& sheet = content();
+    if (sheet.isProtected &&
+        std::none_of(sheet.unlocked.begin(), sheet.unlocked.end(),
+                     [&](const CellRange& range) { return range.contains(cell); }))
+        throw AutomationError("Cannot change cell " + formatCellAddress(cell) + " of sheet \"" +
+                              name_ + "\" in " + quoted(book_.path()) +
+                              ": the sheet is protected and the cell is locked.");
+    pending_[cell] = number;
+}
+
+void CalcWorksheet::forEachStoredCell(const CellRange& range,
+                                      const std::function<void(CellAddress)>& visit) {
+    const SheetContent& sheet = content();
+    std::vector<CellAddress> cells;
+    const CellRange& b = sheet.bounds;
+    const std::int32_t firstRow = std::max(range.first.row, b.first.row);
+    const std::int32_t lastRow = std::min(range.last.row, b.last.row);
+    const std::int32_t firstColumn = std::max(range.first.column, b.first.column);
+    const std::int32_t lastColumn = std::min(range.last.column, b.last.column);
+    for (std::int32_t row = firstRow; row <= lastRow; ++row)
+        for (std::int32_t column = firstColumn; column <= lastColumn; ++column)
+            if (sheet.valueAt({row, column})->kind != CellKind::Empty)
+                cells.push_back({row, column});
+    for (const auto& [cell, number] : pending_)
+        if (range.contains(cell))
+            cells.push_back(cell);
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    for (const CellAddress cell : cells)
+        visit(cell);
+}
+
+void CalcWorksheet::flushWrites() {
+    if (pending_.empty())
+        return;
+    book_.guarded("write to sheet \"" + name_ + "\"", [&] { writeValues(sheet_, pending_); });
+    pending_.clear();
+    content_.reset();  // re-read on demand: the office reformats what it was given
+}
+
+// ---- workbook --------------------------------------------------------------------------
+
+CalcWorkbook::CalcWorkbook(std::shared_ptr<OfficeProcess> office, std::filesystem::path path)
+    : office_(std::move(office)), path_(std::move(path)) {
+    ensureNotLocked(path_);
+    scratch_ = makeScratchFolder();
+    try {
+        guarded("open", [&] {
+            const auto arguments = properties({
+                property("Hidden", uno::Any(true)),
+                property("ReadOnly", uno::Any(false)),
+                property("MacroExecutionMode",
+                         uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)),
+                property("UpdateDocMode", uno::Any(css::document::UpdateDocMode::NO_UPDATE))});
+            document_ = office_->connection().desktop()->loadComponentFromURL(
+                fileUrl(path_), "_blank", 0, arguments);
+        });
+        if (!document_.is())
+            throw AutomationError("Cannot open " + quoted(path_) +
+                                  ": LibreOffice cannot read it as a spreadsheet.");
+        uno::Reference<css::sheet::XSpreadsheetDocument> spreadsheet(document_, uno::UNO_QUERY);
+        if (!spreadsheet.is())
+            throw AutomationError("Cannot open " + quoted(path_) +
+                                  ": LibreOffice opened it, but it is not a spreadsheet.");
+        std::string activeName;
+        guarded("read the sheets", [&] {
+            uno::Reference<css::container::XIndexAccess> sheets(spreadsheet->getSheets(),
+                                                                uno::UNO_QUERY_THROW);
+            for (sal_Int32 i = 0; i < sheets->getCount(); ++i) {
+                sheets_.push_back(std::make_unique<CalcWorksheet>(
+                    *this,
+                    uno::Reference<css::sheet::XSpreadsheet>(sheets->getByIndex(i),
+                                                             uno::UNO_QUERY_THROW),
+                    i));
+            }
+            uno::Reference<css::frame::XModel> model(document_, uno::UNO_QUERY_THROW);
+            uno::Reference<css::sheet::XSpreadsheetView> view(model->getCurrentController(),
+                                                              uno::UNO_QUERY);
+            if (view.is())
+                activeName = fromUno(
+                    uno::Reference<css::container::XNamed>(view->getActiveSheet(),
+                                                           uno::UNO_QUERY_THROW)
+                        ->getName());
+        });
+        if (sheets_.empty())
+            throw AutomationError("Cannot open " + quoted(path_) + ": it has no worksheets.");
+        const auto active = std::find_if(sheets_.begin(), sheets_.end(), [&](const auto& sheet) {
+            return sheet->name() == activeName;
+        });
+        activeIndex_ = active == sheets_.end() ? 0 : static_cast<std::size_t>(
+                                                         active - sheets_.begin());
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+CalcWorkbook::~CalcWorkbook() { close(); }
+
+Worksheet& CalcWorkbook::worksheet(std::size_t index) {
+    if (index >= sheets_.size())
+        throw AutomationError(quoted(path_) + " has " + std::to_string(sheets_.size()) +
+                              " worksheets; there is no worksheet " + std::to_string(index + 1) +
+                              ".");
+    return *sheets_[index];
+}
+
+bool CalcWorkbook::modified() const {
+    return std::any_of(sheets_.begin(), sheets_.end(),
+                       [](const auto& sheet) { return sheet->hasPendingWrites(); });
+}
+
+void CalcWorkbook::save() {
+    if (!document_.is())
+        throw AutomationError("Cannot save " + quoted(path_) + ": it is closed.");
+    for (auto& sheet : sheets_)
+        sheet->flushWrites();
+    // Stored beside the original and renamed over it, so a failed store leaves the
+    // workbook on disk as it was.
+    ReplacementFile replacement(path_);
+    guarded("save", [&] {
+        uno::Reference<css::frame::XModel> model(document_, uno::UNO_QUERY_THROW);
+        OUString filter;
+        OUString filterOptions;
+        for (const auto& argument : model->getArgs()) {
+            if (argument.Name == "FilterName")
+                argument.Value >>= filter;
+            else if (argument.Name == "FilterOptions")
+                argument.Value >>= filterOptions;
+        }
+        std::vector<PropertyValue> arguments{property("FilterName", uno::Any(filter)),
+                                             property("Overwrite", uno::Any(true))};
+        if (!filterOptions.isEmpty())
+            arguments.push_back(property("FilterOptions", uno::Any(filterOptions)));
+        try {
+            uno::Reference<css::frame::XStorable>(document_, uno::UNO_QUERY_THROW)
+                ->storeToURL(fileUrl(replacement.path()), properties(arguments));
+        } catch (const css::io::IOException& error) {
+            throw AutomationError("Cannot save " + quoted(path_) + ": LibreOffice cannot write it " +
+                                  "in its format (" + fromUno(filter) + "): " +
+                                  libreoffice::describe(error));
+        }
+    });
+    replacement.commit();
+}
+
+void CalcWorkbook::close() noexcept {
+    if (document_.is()) {
+        try {
+            uno::Reference<css::util::XCloseable> closeable(document_, uno::UNO_QUERY);
+            if (closeable.is())
+                closeable->close(true);
+            else
+                document_->dispose();
+        } catch (const uno::Exception&) {
+            // A document that will not close dies with the office process.
+        }
+        document_.clear();
+    }
+    if (!scratch_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch_, ignored);
+    }
+}
+
+std::string CalcWorkbook::describe(const uno::Exception& error) {
+    return libreoffice::describe(error);
+}
+
+void CalcWorkbook::markOfficeBroken() const { office_->markBroken(); }
+
+void CalcWorkbook::throwFailure(const std::string& action, const std::string& cause,
+                                bool mayBeLostConnection) const {
+    if (mayBeLostConnection && !office_->alive()) {
+        office_->markBroken();
+        throw AutomationError("LibreOffice " + office_->exitDescription() +
+                              " while working on " + quoted(path_) + " (" + action +
+                              "). The next workbook gets a new LibreOffice.");
+    }
+    throw AutomationError("Cannot " + action + " " + quoted(path_) + " in LibreOffice: " +
+                          cause);
+}
+
+}  // namespace brindlemark::spreadsheet::libreoffice

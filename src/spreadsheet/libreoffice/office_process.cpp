@@ -1,0 +1,231 @@
+#include "spreadsheet/libreoffice/office_process.h"
+
+#include "spreadsheet/automation.h"
+#include "spreadsheet/libreoffice/office_connection.h"
+#include "spreadsheet/libreoffice/uno_text.h"
+
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <cppuhelper/bootstrap.hxx>
+
+#include <random>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace brindlemark::spreadsheet::libreoffice {
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace uno = css::uno;
+
+const std::filesystem::path kProgramDir = BM_LO_PROGRAM_DIR;
+constexpr auto kStartTimeout = 90s;
+constexpr auto kShutdownTimeout = 15s;
+// soffice.bin asks to be started again with this status after it set up a new profile.
+constexpr int kRestartRequested = 81;
+
+std::string uniquePipeName() {
+    std::random_device random;
+    return "brindlemark_" + std::to_string(::getpid()) + "_" + std::to_string(random()) +
+           std::to_string(random());
+}
+
+std::filesystem::path makeProfileFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "brindlemark-office-XXXXXX")
+                              .string();
+    if (!::mkdtemp(pattern.data()))
+        throw AutomationError(std::string("Cannot start LibreOffice: cannot create a temporary "
+                                          "profile folder (") +
+                              std::strerror(errno) + ").");
+    return pattern;
+}
+
+// The client side needs the office's type and service libraries but none of its settings;
+// a small bootstrap file of our own says where they are.
+std::string writeClientBootstrap(const std::filesystem::path& folder) {
+    const std::string program = "file://" + kProgramDir.string();
+    const auto path = folder / "client.rc";
+    std::ofstream(path) << "[Bootstrap]\n"
+                        << "URE_INTERNAL_LIB_DIR=" << program << "\n"
+                        << "LO_LIB_DIR=" << program << "\n"
+                        << "UNO_TYPES=" << program << "/types.rdb " << program
+                        << "/types/offapi.rdb\n"
+                        << "UNO_SERVICES=" << program << "/services.rdb\n";
+    return "file://" + path.string();
+}
+
+}  // namespace
+
+OfficeConnection::~OfficeConnection() {
+    desktop_.clear();
+    remote_.clear();
+    try {
+        uno::Reference<css::lang::XComponent> component(local_, uno::UNO_QUERY);
+        if (component.is())
+            component->dispose();
+    } catch (const uno::Exception&) {
+        // The bridge is going away with the process; nothing left to release.
+    }
+}
+
+std::shared_ptr<OfficeProcess> OfficeProcess::start() {
+    if (!std::filesystem::exists(kProgramDir / "soffice.bin"))
+        throw AutomationError("LibreOffice is not installed (no " +
+                              (kProgramDir / "soffice.bin").string() +
+                              "). Install the package libreoffice-calc-nogui to open this "
+                              "kind of workbook.");
+    std::shared_ptr<OfficeProcess> process(new OfficeProcess());
+    process->profile_ = makeProfileFolder();
+    const std::string bootstrapUrl = writeClientBootstrap(process->profile_);
+
+    uno::Reference<uno::XComponentContext> local;
+    try {
+        local = cppu::defaultBootstrap_InitialComponentContext(toUno(bootstrapUrl));
+    } catch (const uno::Exception& error) {
+        throw AutomationError("Cannot start LibreOffice: its UNO libraries do not load (" +
+                              describe(error) + "). Reinstall libreoffice-calc-nogui.");
+    }
+    const auto resolver = css::bridge::UnoUrlResolver::create(local);
+
+    const std::string pipeName = uniquePipeName();
+    process->launch(pipeName);
+    const auto url = toUno("uno:pipe,name=" + pipeName + ";urp;StarOffice.ComponentContext");
+    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    while (true) {
+        try {
+            uno::Reference<uno::XComponentContext> remote(resolver->resolve(url),
+                                                          uno::UNO_QUERY_THROW);
+            auto desktop = css::frame::Desktop::create(remote);
+            process->connection_ =
+                std::make_unique<OfficeConnection>(local, remote, std::move(desktop));
+            return process;
+        } catch (const css::connection::NoConnectException&) {
+            // Not listening yet.
+        } catch (const uno::Exception& error) {
+            throw AutomationError("Cannot start LibreOffice: " + describe(error));
+        }
+        if (!process->alive()) {
+            // A fresh profile makes the office ask for one restart.
+            if (WIFEXITED(process->exitStatus_) &&
+                WEXITSTATUS(process->exitStatus_) == kRestartRequested) {
+                process->launch(pipeName);
+                continue;
+            }
+            throw AutomationError("Cannot start LibreOffice: the office " +
+                                  process->exitDescription() + " while starting.");
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            throw AutomationError("Cannot start LibreOffice: it did not answer within " +
+                                  std::to_string(kStartTimeout.count()) + " seconds.");
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
+void OfficeProcess::launch(const std::string& pipeName) {
+    const std::string program = (kProgramDir / "soffice.bin").string();
+    std::vector<std::string> arguments = {
+        program,
+        "--headless",
+        "--invisible",
+        "--nologo",
+        "--norestore",
+        "--nodefault",
+        "--nolockcheck",
+        "--accept=pipe,name=" + pipeName + ";urp;",
+        "-env:UserInstallation=file://" + profile_.string()};
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    const std::string log = (profile_ / "office.log").string();
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // Its own process group, so that helpers it starts end with it.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t pid = -1;
+    const int result = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(),
+                                     environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (result != 0)
+        throw AutomationError("Cannot start LibreOffice (" + program + "): " +
+                              std::strerror(result));
+    pid_ = pid;
+    exitStatus_ = -1;
+}
+
+bool OfficeProcess::alive() {
+    if (pid_ > 0 && exitStatus_ == -1) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_)
+            exitStatus_ = status;
+    }
+    return pid_ > 0 && exitStatus_ == -1 && !broken_;
+}
+
+void OfficeProcess::markBroken() { broken_ = true; }
+
+std::string OfficeProcess::exitDescription() {
+    alive();
+    if (exitStatus_ == -1)
+        return broken_ ? "stopped answering" : "";
+    if (WIFSIGNALED(exitStatus_))
+        return "crashed (signal " + std::to_string(WTERMSIG(exitStatus_)) + ")";
+    return "exited with status " + std::to_string(WEXITSTATUS(exitStatus_));
+}
+
+void OfficeProcess::shutDown() {
+    if (connection_ && alive()) {
+        try {
+            connection_->desktop()->terminate();
+        } catch (const uno::Exception&) {
+            // The bridge breaks while the office goes down; that is the expected outcome.
+        }
+    }
+    if (pid_ > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + kShutdownTimeout;
+        while (exitStatus_ == -1 && std::chrono::steady_clock::now() < deadline) {
+            alive();
+            if (exitStatus_ == -1)
+                std::this_thread::sleep_for(50ms);
+        }
+        if (exitStatus_ == -1) {
+            ::kill(-pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+            exitStatus_ = status;
+        }
+    }
+    connection_.reset();
+}
+
+OfficeProcess::~OfficeProcess() {
+    shutDown();
+    std::error_code ignored;
+    std::filesystem::remove_all(profile_, ignored);
+}
+
+}  // namespace brindlemark::spreadsheet::libreoffice

@@ -1,0 +1,142 @@
+#include "cell_element.h"
+
+#include "part_error.h"
+#include "xml_part.h"
+#include "xml_stream.h"
+
+#include <charconv>
+#include <sstream>
+
+namespace brindlemark::spreadsheet::ooxml {
+namespace {
+
+std::string prefixOf(std::string_view qualifiedName) {
+    const auto colon = qualifiedName.find(':');
+    return colon == std::string_view::npos ? std::string{}
+                                           : std::string(qualifiedName.substr(0, colon + 1));
+}
+
+pugi::xml_node loadElement(pugi::xml_document& document, std::string_view element,
+                           unsigned options) {
+    if (!document.load_buffer(element.data(), element.size(), options))
+        throw PartError("a cell element cannot be read back");
+    return document.first_child();
+}
+
+void appendAttribute(std::string& out, std::string_view name, std::string_view rawValue) {
+    // Values are kept as they were written (still escaped); a value that holds a double
+    // quote was written in single quotes and keeps them.
+    const char quote = rawValue.find('"') == std::string_view::npos ? '"' : '\'';
+    out += ' ';
+    out += name;
+    out += '=';
+    out += quote;
+    out += rawValue;
+    out += quote;
+}
+
+void appendValue(std::string& out, const std::string& prefix, double value) {
+    out += '<';
+    out += prefix;
+    out += "v>";
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+    out += "</";
+    out += prefix;
+    out += "v>";
+}
+
+} // namespace
+
+std::string shortestNumberText(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+struct CellElementWriter::Parser {
+    pugi::xml_document document;
+};
+
+CellElementWriter::CellElementWriter() : parser_(std::make_unique<Parser>()) {}
+CellElementWriter::~CellElementWriter() = default;
+
+void CellElementWriter::appendNumberCell(std::string& out, std::string_view originalElement,
+                                         double value) {
+    // parse_minimal leaves attribute values unescaped, so they are written back verbatim.
+    const auto cell = loadElement(parser_->document, originalElement, pugi::parse_minimal);
+    const std::string_view name = cell.name();
+    const std::string prefix = prefixOf(name);
+    out += '<';
+    out += name;
+    for (pugi::xml_attribute attribute : cell.attributes()) {
+        const std::string_view local = localName(attribute.name());
+        if (local == "t" || local == "cm" || local == "vm") continue;
+        appendAttribute(out, attribute.name(), attribute.value());
+    }
+    out += '>';
+    appendValue(out, prefix, value);
+    out += "</";
+    out += name;
+    out += '>';
+}
+
+std::string numberCellElement(std::string_view originalElement, double value) {
+    std::string out;
+    CellElementWriter().appendNumberCell(out, originalElement, value);
+    return out;
+}
+
+std::string newNumberCellElement(std::string_view prefix, CellAddress cell, std::uint32_t style,
+                                 double value) {
+    const std::string p(prefix);
+    std::string out = '<' + p + "c r=\"" + formatCellAddress(cell) + '"';
+    if (style != 0) out += " s=\"" + std::to_string(style) + '"';
+    out += '>';
+    appendValue(out, p, value);
+    out += "</" + p + "c>";
+    return out;
+}
+
+std::string valueTextOf(std::string_view element) {
+    pugi::xml_document document;
+    const auto cell = loadElement(document, element, pugi::parse_default);
+    return firstChild(cell, "v").text().get();
+}
+
+std::string inlineStringOf(std::string_view element) {
+    pugi::xml_document document;
+    const auto cell = loadElement(document, element, pugi::parse_default | pugi::parse_ws_pcdata);
+    std::string text;
+    const auto inlineString = firstChild(cell, "is");
+    for (pugi::xml_node child : inlineString.children()) {
+        if (hasLocalName(child, "t")) {
+            text += child.text().get();
+        } else if (hasLocalName(child, "r")) {
+            text += firstChild(child, "t").text().get();
+        }
+    }
+    return text;
+}
+
+std::string formulaTextOf(std::string_view element) {
+    pugi::xml_document document;
+    const auto cell = loadElement(document, element, pugi::parse_default);
+    return firstChild(cell, "f").text().get();
+}
+
+std::string withSharedFormulaMaster(std::string_view memberElement, const std::string& formula,
+                                    const std::string& ref) {
+    pugi::xml_document document;
+    const auto cell = loadElement(document, memberElement, pugi::parse_default);
+    auto f = firstChild(cell, "f");
+    if (!f.attribute("ref")) f.append_attribute("ref");
+    f.attribute("ref").set_value(ref.c_str());
+    f.text().set(formula.c_str());
+    std::ostringstream out;
+    cell.print(out, "", pugi::format_raw);
+    return out.str();
+}
+
+} // namespace brindlemark::spreadsheet::ooxml

@@ -1,0 +1,51 @@
+#pragma once
+// Reading and writing single <c> elements of a worksheet. The worksheet index keeps only
+// byte offsets; the few cells whose content needs more than their <v> bytes (inline
+// strings, formula strings, errors, written cells) are read from their element bytes here.
+
+#include "spreadsheet/cell_reference.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace brindlemark::spreadsheet::ooxml {
+
+// The shortest text that reads back as exactly this double ("2.54", "1e+21").
+std::string shortestNumberText(double value);
+
+// The element rewritten to hold only the number: every attribute stays except the type
+// and the metadata of the old value (t, cm, vm); formula and value children are replaced.
+std::string numberCellElement(std::string_view originalElement, double value);
+
+// The same for many cells in a row, appending to out; reuses its parser's memory.
+class CellElementWriter {
+  public:
+    CellElementWriter();
+    ~CellElementWriter();
+    CellElementWriter(const CellElementWriter&) = delete;
+    CellElementWriter& operator=(const CellElementWriter&) = delete;
+    void appendNumberCell(std::string& out, std::string_view originalElement, double value);
+
+  private:
+    struct Parser;
+    std::unique_ptr<Parser> parser_;
+};
+// A cell that was not stored before: <c r="B7" s="3"><v>..</v></c>, with the sheet's prefix.
+std::string newNumberCellElement(std::string_view prefix, CellAddress cell, std::uint32_t style,
+                                 double value);
+
+// The decoded text of the element's <v> (formula strings, errors) or of its inline string
+// <is> (rich runs joined, phonetic runs left out).
+std::string valueTextOf(std::string_view element);
+std::string inlineStringOf(std::string_view element);
+
+// The formula text of a cell's <f> element, decoded.
+std::string formulaTextOf(std::string_view element);
+// The element of a shared-formula member turned into the group's master: its <f> gets
+// the formula text and the group's range.
+std::string withSharedFormulaMaster(std::string_view memberElement, const std::string& formula,
+                                    const std::string& ref);
+
+} // namespace brindlemark::spreadsheet::ooxml

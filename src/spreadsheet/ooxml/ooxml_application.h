@@ -1,0 +1,15 @@
+#pragma once
+// The built-in engine: reads and writes Office Open XML workbooks directly, without a
+// spreadsheet program.
+
+#include "spreadsheet/automation.h"
+#include "spreadsheet/numfmt/number_locale.h"
+
+#include <memory>
+
+namespace brindlemark::spreadsheet::ooxml {
+
+// Numbers are shown with the given separators, as the user's spreadsheet would show them.
+std::unique_ptr<Application> makeOoxmlApplication(const numfmt::NumberLocale& locale);
+
+} // namespace brindlemark::spreadsheet::ooxml

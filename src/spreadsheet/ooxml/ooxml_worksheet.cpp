@@ -1,0 +1,165 @@
+#include "ooxml_worksheet.h"
+
+#include "cell_element.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+namespace brindlemark::spreadsheet::ooxml {
+namespace {
+
+std::optional<double> readDouble(std::string_view text) {
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc{} || result.ptr != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<std::size_t> readIndex(std::string_view text) {
+    std::size_t value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc{} || result.ptr != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+OoxmlWorksheet::OoxmlWorksheet(WorkbookContext& context, std::string name, bool hidden,
+                               std::string partName, WorksheetPart part)
+    : context_(context), name_(std::move(name)), hidden_(hidden), partName_(std::move(partName)),
+      part_(std::move(part)) {}
+
+const WorksheetPart& OoxmlWorksheet::part() const {
+    if (!part_) {
+        part_.emplace(std::move(pendingBytes_), partName_);
+        pendingBytes_ = {};
+    }
+    return *part_;
+}
+
+WorksheetPart& OoxmlWorksheet::part() {
+    return const_cast<WorksheetPart&>(std::as_const(*this).part());
+}
+
+void OoxmlWorksheet::replaceBytes(std::string bytes) {
+    part_.reset();
+    pendingBytes_ = std::move(bytes);
+}
+
+CellRange OoxmlWorksheet::usedRange() const {
+    std::optional<CellRange> used;
+    for (const CellRecord& cell : part().cells()) {
+        if (cell.empty()) continue;
+        const CellAddress address = cell.address();
+        if (!used) {
+            used = CellRange{address, address};
+            continue;
+        }
+        used->first.row = std::min(used->first.row, address.row);
+        used->first.column = std::min(used->first.column, address.column);
+        used->last.row = std::max(used->last.row, address.row);
+        used->last.column = std::max(used->last.column, address.column);
+    }
+    return used.value_or(CellRange{{1, 1}, {1, 1}});
+}
+
+CellValue OoxmlWorksheet::value(CellAddress address) const {
+    const auto& sheet = part();
+    const auto index = sheet.find(address);
+    if (!index) return {};
+    const CellRecord& cell = sheet.cells()[*index];
+    if (cell.has(CellRecord::Written)) return {CellKind::Number, cell.writtenNumber(), {}};
+    if (!cell.has(CellRecord::HasValue)) return {};
+    const std::string_view raw = sheet.rawValue(cell);
+    switch (cell.type) {
+    case StoredType::Number:
+        if (const auto number = readDouble(raw)) return {CellKind::Number, *number, {}};
+        return {};
+    case StoredType::SharedString: {
+        const auto item = readIndex(raw);
+        if (!item || *item >= context_.sharedStrings.size()) return {};
+        return {CellKind::Text, 0.0, context_.sharedStrings[*item]};
+    }
+    case StoredType::InlineString:
+        return {CellKind::Text, 0.0, inlineStringOf(sheet.element(cell))};
+    case StoredType::FormulaString:
+    case StoredType::IsoDate:
+        return {CellKind::Text, 0.0, valueTextOf(sheet.element(cell))};
+    case StoredType::Boolean:
+        return {CellKind::Boolean, raw == "1" || raw == "true" ? 1.0 : 0.0, {}};
+    case StoredType::Error:
+        return {CellKind::Error, 0.0, valueTextOf(sheet.element(cell))};
+    }
+    return {};
+}
+
+std::string OoxmlWorksheet::text(CellAddress address) const {
+    const auto& sheet = part();
+    const auto index = sheet.find(address);
+    if (!index) return {};
+    const CellRecord& cell = sheet.cells()[*index];
+    const CellValue content = value(address);
+    const auto& format = context_.formatOf(cell.style);
+    switch (content.kind) {
+    case CellKind::Empty:
+        return {};
+    case CellKind::Number:
+        return format.format(content.number, context_.locale, context_.dates);
+    case CellKind::Text:
+        return format.formatText(content.text);
+    case CellKind::Boolean:
+        return content.number != 0.0 ? "TRUE" : "FALSE";
+    case CellKind::Error:
+        return content.text;
+    }
+    return {};
+}
+
+std::string OoxmlWorksheet::refusal(CellAddress cell, const std::string& reason) const {
+    return "Cannot change cell " + formatCellAddress(cell) + " on sheet \"" + name_ + "\" of " +
+           context_.path.string() + ": " + reason;
+}
+
+void OoxmlWorksheet::setValue(CellAddress address, double number) {
+    if (!std::isfinite(number))
+        throw AutomationError(refusal(address, "the new value is not a finite number"));
+    auto& sheet = part();
+    if (const auto array = sheet.arrayFormulaAt(address)) {
+        throw AutomationError(refusal(address, "the cell is part of the array formula in " +
+                                                   formatRange(*array) +
+                                                   ", and part of an array cannot be changed"));
+    }
+    const auto index = sheet.find(address);
+    const std::uint32_t style = index ? sheet.cells()[*index].style : 0;
+    if (sheet.isProtected() && context_.styles.style(style).locked) {
+        throw AutomationError(refusal(address, "the sheet is protected and the cell is locked"));
+    }
+    if (sheet.writeNumber(address, number, style)) context_.formulaOverwritten = true;
+}
+
+void OoxmlWorksheet::forEachStoredCell(const CellRange& range,
+                                       const std::function<void(CellAddress)>& visit) {
+    const auto& cells = part().cells();
+    std::size_t i = part().lowerBound(range.first);
+    while (i < cells.size() && cells[i].row <= range.last.row) {
+        const CellRecord& cell = cells[i];
+        if (cell.column < range.first.column) {
+            // Jump to the range's first column in this row.
+            i = std::max(i + 1, part().lowerBound({cell.row, range.first.column}));
+            continue;
+        }
+        if (cell.column > range.last.column) {
+            i = part().lowerBound({cell.row + 1, range.first.column});
+            continue;
+        }
+        const CellAddress address = cell.address();
+        const std::size_t count = cells.size();
+        if (!cell.empty()) visit(address);
+        // A visit that stored a new cell shifts the cells after it.
+        i = count == cells.size() ? i + 1 : part().lowerBound(address) + 1;
+    }
+}
+
+} // namespace brindlemark::spreadsheet::ooxml

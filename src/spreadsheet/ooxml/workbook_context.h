@@ -1,0 +1,32 @@
+#pragma once
+// What the worksheets of one workbook share: the file's path for messages, the styles with
+// their compiled number formats, the shared strings and the date system.
+
+#include "spreadsheet/numfmt/number_format.h"
+#include "spreadsheet/numfmt/number_locale.h"
+#include "styles_part.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brindlemark::spreadsheet::ooxml {
+
+struct WorkbookContext {
+    std::filesystem::path path;
+    numfmt::NumberLocale locale;
+    numfmt::DateSystem dates = numfmt::DateSystem::Date1900;
+    StylesPart styles;
+    std::vector<std::string> sharedStrings;
+    // Set when a formula cell was overwritten: the calculation chain must go.
+    bool formulaOverwritten = false;
+
+    // The compiled number format of a cell style, compiled on first use.
+    const numfmt::NumberFormat& formatOf(std::uint32_t style);
+
+  private:
+    std::vector<std::unique_ptr<numfmt::NumberFormat>> formats_;
+};
+
+} // namespace brindlemark::spreadsheet::ooxml

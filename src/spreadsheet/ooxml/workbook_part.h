@@ -1,0 +1,26 @@
+#pragma once
+// xl/workbook.xml: the sheets in tab order, their visibility, the active tab and the
+// date system.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brindlemark::spreadsheet::ooxml {
+
+struct SheetEntry {
+    std::string name;
+    std::string relationshipId;
+    bool hidden = false; // "hidden" and "veryHidden"
+};
+
+struct WorkbookPart {
+    std::vector<SheetEntry> sheets; // every kind of sheet, in tab order
+    std::size_t activeTab = 0;      // index into sheets
+    bool date1904 = false;
+};
+
+WorkbookPart readWorkbookPart(std::string_view bytes, const std::string& partName);
+
+} // namespace brindlemark::spreadsheet::ooxml

@@ -1,0 +1,469 @@
+#include "worksheet_part.h"
+
+#include "cell_element.h"
+#include "formula_translation.h"
+#include "part_error.h"
+#include "xml_stream.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace brindlemark::spreadsheet::ooxml {
+namespace {
+
+bool rowMajorLess(const CellRecord& a, const CellRecord& b) {
+    return a.address() < b.address();
+}
+
+StoredType storedTypeOf(std::string_view t) {
+    if (t.empty() || t == "n") return StoredType::Number;
+    if (t == "s") return StoredType::SharedString;
+    if (t == "inlineStr") return StoredType::InlineString;
+    if (t == "str") return StoredType::FormulaString;
+    if (t == "b") return StoredType::Boolean;
+    if (t == "e") return StoredType::Error;
+    if (t == "d") return StoredType::IsoDate;
+    return StoredType::Number;
+}
+
+template <typename Number> std::optional<Number> readNumber(std::string_view text) {
+    Number value{};
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc{} || result.ptr != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// The namespace prefix of the element starting at offset ("<x:sheetData" -> "x:").
+std::string prefixAt(std::string_view bytes, std::uint64_t offset) {
+    std::size_t end = offset + 1;
+    while (end < bytes.size() && bytes[end] != ' ' && bytes[end] != '>' && bytes[end] != '/' &&
+           bytes[end] != '\t' && bytes[end] != '\r' && bytes[end] != '\n')
+        ++end;
+    const std::string_view name = bytes.substr(offset + 1, end - offset - 1);
+    const auto colon = name.find(':');
+    return colon == std::string_view::npos ? std::string{} : std::string(name.substr(0, colon + 1));
+}
+
+} // namespace
+
+double CellRecord::writtenNumber() const {
+    double value;
+    static_assert(sizeof value == sizeof valueOffset + sizeof valueLength);
+    std::memcpy(&value, &valueOffset, sizeof value);
+    return value;
+}
+
+void CellRecord::setWrittenNumber(double value) {
+    std::memcpy(&valueOffset, &value, sizeof value);
+}
+
+// Streams the worksheet once and fills the index of a WorksheetPart.
+class WorksheetIndexer : public XmlStream {
+  public:
+    explicit WorksheetIndexer(WorksheetPart& part) : part_(part) {}
+
+  protected:
+    void onStart(std::string_view name, const char** attributes) override {
+        if (inCell_) {
+            startInCell(name, attributes);
+        } else if (name == "c" && inRow_) {
+            startCell(attributes);
+        } else if (name == "row" && inSheetData_) {
+            startRow(attributes);
+        } else if (name == "sheetData") {
+            inSheetData_ = true;
+            part_.hasSheetData_ = true;
+            part_.sheetData_.begin = eventOffset();
+            part_.sheetData_.startTagEnd = eventOffset() + eventLength();
+            part_.prefix_ = prefixAt(part_.bytes_, eventOffset());
+        } else if (name == "sheetProtection") {
+            part_.protected_ = isTrueValue(attribute(attributes, "sheet"));
+        }
+    }
+
+    void onEnd(std::string_view name) override {
+        if (inCell_) {
+            if (name == "c" && cellDepth_ == 0) {
+                endCell();
+            } else {
+                endInCell(name);
+            }
+        } else if (name == "row" && inRow_) {
+            auto& row = part_.rows_.back();
+            row.selfClosing = eventLength() == 0;
+            row.contentEnd = row.selfClosing ? row.startTagEnd : eventOffset();
+            inRow_ = false;
+        } else if (name == "sheetData" && inSheetData_) {
+            auto& data = part_.sheetData_;
+            data.selfClosing = eventLength() == 0;
+            data.contentEnd = data.selfClosing ? data.startTagEnd : eventOffset();
+            inSheetData_ = false;
+        }
+    }
+
+  public:
+    bool cellsInOrder = true;
+    bool rowsInOrder = true;
+
+  private:
+    static bool isTrueValue(std::string_view value) { return value == "1" || value == "true"; }
+
+    void startRow(const char** attributes) {
+        const auto r = attribute(attributes, "r");
+        std::int32_t number = currentRow_ + 1;
+        if (!r.empty()) {
+            const auto parsed = readNumber<std::int32_t>(r);
+            if (!parsed || *parsed < 1 || *parsed > kMaxRows) {
+                fail("has a row with the invalid number \"" + std::string(r) + "\"");
+                return;
+            }
+            number = *parsed;
+        }
+        if (number <= currentRow_) rowsInOrder = false;
+        currentRow_ = number;
+        previousColumn_ = 0;
+        inRow_ = true;
+        WorksheetPart::RowRecord row;
+        row.begin = eventOffset();
+        row.startTagEnd = eventOffset() + eventLength();
+        row.row = number;
+        part_.rows_.push_back(row);
+    }
+
+    void startCell(const char** attributes) {
+        cell_ = CellRecord{};
+        cell_.begin = eventOffset();
+        startTagEnd_ = eventOffset() + eventLength();
+        const auto r = attribute(attributes, "r");
+        if (r.empty()) {
+            cell_.row = currentRow_;
+            cell_.column = static_cast<std::uint16_t>(previousColumn_ + 1);
+            if (previousColumn_ + 1 > kMaxColumns) {
+                fail("has more cells in row " + std::to_string(currentRow_) +
+                     " than a sheet has columns");
+                return;
+            }
+        } else {
+            const auto address = parseCellAddress(r);
+            if (!address) {
+                fail("has a cell with the invalid reference \"" + std::string(r) + "\"");
+                return;
+            }
+            cell_.row = address->row;
+            cell_.column = static_cast<std::uint16_t>(address->column);
+        }
+        if (!part_.cells_.empty() && !rowMajorLess(part_.cells_.back(), cell_))
+            cellsInOrder = false;
+        previousColumn_ = cell_.column;
+        cell_.style = readNumber<std::uint32_t>(attribute(attributes, "s")).value_or(0);
+        cell_.type = storedTypeOf(attribute(attributes, "t"));
+        inCell_ = true;
+        cellDepth_ = 0;
+    }
+
+    void startInCell(std::string_view name, const char** attributes) {
+        ++cellDepth_;
+        if (cellDepth_ != 1) return;
+        if (name == "v") {
+            cell_.flags |= CellRecord::HasValue;
+            valueStart_ = eventOffset() + eventLength();
+        } else if (name == "is") {
+            cell_.flags |= CellRecord::HasValue;
+        } else if (name == "f") {
+            cell_.flags |= CellRecord::HasFormula;
+            startFormula(attributes);
+        }
+    }
+
+    void endInCell(std::string_view name) {
+        if (cellDepth_ == 1 && name == "v") {
+            const std::uint64_t valueEnd = eventLength() == 0 ? valueStart_ : eventOffset();
+            cell_.valueOffset = static_cast<std::uint32_t>(valueStart_ - cell_.begin);
+            cell_.valueLength = static_cast<std::uint32_t>(valueEnd - valueStart_);
+        }
+        --cellDepth_;
+    }
+
+    void startFormula(const char** attributes) {
+        const auto type = attribute(attributes, "t");
+        const auto ref = attribute(attributes, "ref");
+        if (type == "array") {
+            if (const auto range = parseCellRange(ref)) part_.arrayRanges_.push_back(*range);
+        } else if (type == "shared") {
+            const auto index = readNumber<std::uint32_t>(attribute(attributes, "si"));
+            if (!index) return;
+            auto& group = part_.sharedFormulas_[*index];
+            group.members.push_back(cell_.address());
+            if (!ref.empty()) {
+                group.master = cell_.address();
+                group.ref = ref;
+            }
+        }
+    }
+
+    void endCell() {
+        const std::uint64_t end = eventLength() == 0 ? startTagEnd_ : eventOffset() + eventLength();
+        if (end - cell_.begin > UINT32_MAX) {
+            fail("has a cell element too large to handle");
+            return;
+        }
+        cell_.length = static_cast<std::uint32_t>(end - cell_.begin);
+        part_.cells_.push_back(cell_);
+        inCell_ = false;
+    }
+
+    WorksheetPart& part_;
+    bool inSheetData_ = false;
+    bool inRow_ = false;
+    bool inCell_ = false;
+    int cellDepth_ = 0;
+    std::int32_t currentRow_ = 0;
+    std::int32_t previousColumn_ = 0;
+    CellRecord cell_;
+    std::uint64_t startTagEnd_ = 0;
+    std::uint64_t valueStart_ = 0;
+};
+
+WorksheetPart::WorksheetPart(std::string bytes, const std::string& partName)
+    : bytes_(std::move(bytes)) {
+    // A stored cell takes some 30 bytes of XML at least; reserving for that avoids most
+    // regrowth of the index while reading.
+    cells_.reserve(bytes_.size() / 40);
+    WorksheetIndexer indexer(*this);
+    indexer.parse(bytes_, partName);
+    // Rows and cells are stored in order by every writer we know; a file that is not gets
+    // sorted so lookups can search. Splicing goes by byte offsets and is unaffected.
+    if (!indexer.cellsInOrder) std::stable_sort(cells_.begin(), cells_.end(), rowMajorLess);
+    if (!indexer.rowsInOrder) {
+        std::stable_sort(rows_.begin(), rows_.end(),
+                         [](const RowRecord& a, const RowRecord& b) { return a.row < b.row; });
+    }
+    // Giving back spare capacity would copy the index; only worth it when much is spare.
+    if (cells_.capacity() > cells_.size() + cells_.size() / 2) cells_.shrink_to_fit();
+    rows_.shrink_to_fit();
+}
+
+std::size_t WorksheetPart::lowerBound(CellAddress cell) const {
+    return static_cast<std::size_t>(
+        std::lower_bound(cells_.begin(), cells_.end(), cell,
+                         [](const CellRecord& record, CellAddress address) {
+                             return record.address() < address;
+                         }) -
+        cells_.begin());
+}
+
+std::optional<std::size_t> WorksheetPart::find(CellAddress cell) const {
+    // Scans ask for the cells in order, so the next cell is usually the one after the last.
+    for (std::size_t guess : {lookupHint_, lookupHint_ + 1}) {
+        if (guess < cells_.size() && cells_[guess].address() == cell) {
+            lookupHint_ = guess;
+            return guess;
+        }
+    }
+    const std::size_t index = lowerBound(cell);
+    if (index < cells_.size() && cells_[index].address() == cell) {
+        lookupHint_ = index;
+        return index;
+    }
+    return std::nullopt;
+}
+
+std::optional<CellRange> WorksheetPart::arrayFormulaAt(CellAddress cell) const {
+    for (const auto& range : arrayRanges_)
+        if (range.contains(cell)) return range;
+    return std::nullopt;
+}
+
+std::string_view WorksheetPart::element(const CellRecord& cell) const {
+    return std::string_view(bytes_).substr(cell.begin, cell.length);
+}
+
+std::string_view WorksheetPart::rawValue(const CellRecord& cell) const {
+    return std::string_view(bytes_).substr(cell.begin + cell.valueOffset, cell.valueLength);
+}
+
+bool WorksheetPart::writeNumber(CellAddress address, double value, std::uint32_t styleOfNewCell) {
+    modified_ = true;
+    if (const auto index = find(address)) {
+        CellRecord& cell = cells_[*index];
+        const bool hadFormula = cell.has(CellRecord::HasFormula) && !cell.has(CellRecord::Written);
+        cell.flags =
+            static_cast<std::uint8_t>(cell.flags | CellRecord::Written | CellRecord::HasValue);
+        cell.type = StoredType::Number;
+        cell.setWrittenNumber(value);
+        return hadFormula;
+    }
+    CellRecord cell;
+    cell.row = address.row;
+    cell.column = static_cast<std::uint16_t>(address.column);
+    cell.style = styleOfNewCell;
+    cell.flags = CellRecord::Written | CellRecord::Inserted | CellRecord::HasValue;
+    cell.setWrittenNumber(value);
+    const auto position = cells_.begin() + static_cast<std::ptrdiff_t>(lowerBound(address));
+    lookupHint_ = static_cast<std::size_t>(position - cells_.begin());
+    cells_.insert(position, cell);
+    return false;
+}
+
+const WorksheetPart::RowRecord* WorksheetPart::findRow(std::int32_t row) const {
+    const auto found =
+        std::lower_bound(rows_.begin(), rows_.end(), row,
+                         [](const RowRecord& r, std::int32_t n) { return r.row < n; });
+    return found != rows_.end() && found->row == row ? &*found : nullptr;
+}
+
+void WorksheetPart::appendInsertionEdits(std::vector<Edit>& edits) const {
+    // Inserted cells, grouped by row in column order.
+    std::size_t i = 0;
+    std::vector<Edit> newRows;
+    while (i < cells_.size()) {
+        if (!cells_[i].has(CellRecord::Inserted)) {
+            ++i;
+            continue;
+        }
+        const std::int32_t rowNumber = cells_[i].row;
+        const RowRecord* row = findRow(rowNumber);
+        if (row) {
+            // Each new cell goes before the next stored cell of its row, or at the row's end.
+            for (; i < cells_.size() && cells_[i].row == rowNumber; ++i) {
+                const CellRecord& cell = cells_[i];
+                if (!cell.has(CellRecord::Inserted)) continue;
+                std::size_t next = i + 1;
+                while (next < cells_.size() && cells_[next].row == rowNumber &&
+                       cells_[next].has(CellRecord::Inserted))
+                    ++next;
+                const bool beforeStored = next < cells_.size() && cells_[next].row == rowNumber;
+                const std::string text =
+                    newNumberCellElement(prefix_, cell.address(), cell.style, cell.writtenNumber());
+                if (beforeStored) {
+                    edits.push_back({cells_[next].begin, cells_[next].begin, text});
+                } else if (row->selfClosing) {
+                    // "<row r="5"/>" becomes "<row r="5">...</row>".
+                    std::string_view tag =
+                        std::string_view(bytes_).substr(row->begin, row->startTagEnd - row->begin);
+                    tag.remove_suffix(2);
+                    while (!tag.empty() && (tag.back() == ' ' || tag.back() == '\t' ||
+                                            tag.back() == '\n' || tag.back() == '\r'))
+                        tag.remove_suffix(1);
+                    edits.push_back({row->begin, row->startTagEnd,
+                                     std::string(tag) + '>' + text + "</" + prefix_ + "row>"});
+                    // Later cells of the row join the same replacement.
+                    for (std::size_t j = i + 1; j < cells_.size() && cells_[j].row == rowNumber;
+                         ++j) {
+                        const CellRecord& more = cells_[j];
+                        auto& edit = edits.back().text;
+                        edit.insert(edit.size() - prefix_.size() - 6,
+                                    newNumberCellElement(prefix_, more.address(), more.style,
+                                                         more.writtenNumber()));
+                    }
+                    while (i + 1 < cells_.size() && cells_[i + 1].row == rowNumber)
+                        ++i;
+                } else {
+                    edits.push_back({row->contentEnd, row->contentEnd, text});
+                }
+            }
+            continue;
+        }
+        // A row that was not stored: a new <row> element before the next stored row.
+        std::string text = '<' + prefix_ + "row r=\"" + std::to_string(rowNumber) + "\">";
+        for (; i < cells_.size() && cells_[i].row == rowNumber; ++i) {
+            const CellRecord& cell = cells_[i];
+            text += newNumberCellElement(prefix_, cell.address(), cell.style, cell.writtenNumber());
+        }
+        text += "</" + prefix_ + "row>";
+        const auto nextRow =
+            std::upper_bound(rows_.begin(), rows_.end(), rowNumber,
+                             [](std::int32_t n, const RowRecord& r) { return n < r.row; });
+        if (nextRow != rows_.end()) {
+            edits.push_back({nextRow->begin, nextRow->begin, text});
+        } else {
+            newRows.push_back({sheetData_.contentEnd, sheetData_.contentEnd, text});
+        }
+    }
+    if (newRows.empty()) return;
+    if (!sheetData_.selfClosing) {
+        edits.insert(edits.end(), newRows.begin(), newRows.end());
+        return;
+    }
+    // "<sheetData/>" becomes "<sheetData>...</sheetData>".
+    std::string text = '<' + prefix_ + "sheetData>";
+    for (const auto& row : newRows)
+        text += row.text;
+    text += "</" + prefix_ + "sheetData>";
+    edits.push_back({sheetData_.begin, sheetData_.startTagEnd, text});
+}
+
+void WorksheetPart::appendSharedFormulaEdits(std::vector<Edit>& edits) const {
+    for (const auto& [index, group] : sharedFormulas_) {
+        if (!group.master) continue;
+        const auto masterIndex = find(*group.master);
+        if (!masterIndex || !cells_[*masterIndex].has(CellRecord::Written)) continue;
+        // The first member after the master that still holds the formula takes it over,
+        // translated by its distance from the master, with the group's range.
+        for (const CellAddress member : group.members) {
+            if (member <= *group.master) continue;
+            const auto memberIndex = find(member);
+            if (!memberIndex || cells_[*memberIndex].has(CellRecord::Written)) continue;
+            const CellRecord& heir = cells_[*memberIndex];
+            const std::string formula = translateFormula(
+                formulaTextOf(element(cells_[*masterIndex])), member.row - group.master->row,
+                member.column - group.master->column);
+            edits.push_back({heir.begin, heir.begin + heir.length,
+                             withSharedFormulaMaster(element(heir), formula, group.ref)});
+            break;
+        }
+    }
+}
+
+std::string WorksheetPart::splicedBytes() const {
+    // Structural edits (new cells and rows, handed-on shared formulas) are few; written
+    // cells can be millions and are generated while copying, in byte order.
+    std::vector<Edit> edits;
+    appendInsertionEdits(edits);
+    appendSharedFormulaEdits(edits);
+    // Insertions (empty ranges) go before a replacement starting at the same byte.
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+        return a.begin != b.begin ? a.begin < b.begin : a.end < b.end;
+    });
+    std::vector<std::uint32_t> written;
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        const CellRecord& cell = cells_[i];
+        if (cell.has(CellRecord::Written) && !cell.has(CellRecord::Inserted))
+            written.push_back(static_cast<std::uint32_t>(i));
+    }
+    const auto byPosition = [this](std::uint32_t a, std::uint32_t b) {
+        return cells_[a].begin < cells_[b].begin;
+    };
+    if (!std::is_sorted(written.begin(), written.end(), byPosition))
+        std::sort(written.begin(), written.end(), byPosition);
+
+    std::string out;
+    out.reserve(bytes_.size() + bytes_.size() / 8);
+    std::uint64_t copied = 0;
+    const auto copyUpTo = [&](std::uint64_t position) {
+        out.append(bytes_, copied, position - copied);
+    };
+    CellElementWriter writer;
+    auto edit = edits.begin();
+    for (const std::uint32_t index : written) {
+        const CellRecord& cell = cells_[index];
+        for (; edit != edits.end() && edit->begin <= cell.begin; ++edit) {
+            copyUpTo(edit->begin);
+            out += edit->text;
+            copied = edit->end;
+        }
+        copyUpTo(cell.begin);
+        writer.appendNumberCell(out, element(cell), cell.writtenNumber());
+        copied = cell.begin + cell.length;
+    }
+    for (; edit != edits.end(); ++edit) {
+        copyUpTo(edit->begin);
+        out += edit->text;
+        copied = edit->end;
+    }
+    out.append(bytes_, copied, std::string::npos);
+    return out;
+}
+
+} // namespace brindlemark::spreadsheet::ooxml

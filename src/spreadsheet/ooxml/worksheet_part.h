@@ -1,0 +1,119 @@
+#pragma once
+// A worksheet part kept as the bytes it was read as, with a compact index of its cells.
+// Reading streams the XML once and records per <c> element its position, style, type and
+// the bytes of its <v>; memory and time follow the number of stored cells, never the area
+// of the sheet. Saving copies the original bytes and splices in only the elements of the
+// cells that were written (and of a shared formula handed on to another cell).
+
+#include "spreadsheet/cell_reference.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brindlemark::spreadsheet::ooxml {
+
+enum class StoredType : std::uint8_t {
+    Number,        // t absent or "n"
+    SharedString,  // "s"
+    InlineString,  // "inlineStr"
+    FormulaString, // "str"
+    Boolean,       // "b"
+    Error,         // "e"
+    IsoDate,       // "d"
+};
+
+struct CellRecord {
+    enum Flag : std::uint8_t {
+        HasValue = 1,   // a <v> or an inline string
+        HasFormula = 2, // an <f>
+        Written = 4,    // replaced by a number since it was read
+        Inserted = 8,   // written into a cell that was not stored
+    };
+    std::uint64_t begin = 0; // first byte of the <c> element
+    std::uint32_t length = 0;
+    // Bytes of the <v> text relative to begin; once written, these 8 bytes hold the number.
+    std::uint32_t valueOffset = 0;
+    std::uint32_t valueLength = 0;
+    std::int32_t row = 0;
+    std::uint16_t column = 0;
+    StoredType type = StoredType::Number;
+    std::uint8_t flags = 0;
+    std::uint32_t style = 0;
+
+    bool has(Flag flag) const { return (flags & flag) != 0; }
+    bool empty() const { return !has(HasValue) && !has(HasFormula); }
+    CellAddress address() const { return {row, column}; }
+    double writtenNumber() const;
+    void setWrittenNumber(double value);
+};
+
+// The cells sharing one formula (<f t="shared" si="n">); the master holds the text.
+struct SharedFormulaGroup {
+    std::optional<CellAddress> master;
+    std::string ref;
+    std::vector<CellAddress> members; // master included, in document order
+};
+
+class WorksheetPart {
+  public:
+    // Throws PartError naming partName when the XML is malformed.
+    WorksheetPart(std::string bytes, const std::string& partName);
+
+    const std::vector<CellRecord>& cells() const { return cells_; }
+    // Index of the stored cell, or nullopt when the cell was never stored.
+    std::optional<std::size_t> find(CellAddress cell) const;
+    // Index of the first stored cell at or after cell in row-major order.
+    std::size_t lowerBound(CellAddress cell) const;
+
+    bool isProtected() const { return protected_; }
+    // The range of the array formula the cell belongs to, if any.
+    std::optional<CellRange> arrayFormulaAt(CellAddress cell) const;
+
+    std::string_view element(const CellRecord& cell) const;
+    std::string_view rawValue(const CellRecord& cell) const;
+
+    // Replaces the cell's content by a number, creating the cell when it was not stored.
+    // Returns true when a formula was overwritten.
+    bool writeNumber(CellAddress cell, double value, std::uint32_t styleOfNewCell);
+
+    bool modified() const { return modified_; }
+    // The part's bytes with every written cell spliced in.
+    std::string splicedBytes() const;
+
+  private:
+    friend class WorksheetIndexer;
+    struct RowRecord {
+        std::uint64_t begin = 0;
+        std::uint64_t startTagEnd = 0;
+        std::uint64_t contentEnd = 0; // where </row> starts
+        std::int32_t row = 0;
+        bool selfClosing = false;
+    };
+    struct Edit {
+        std::uint64_t begin;
+        std::uint64_t end;
+        std::string text;
+    };
+
+    void appendInsertionEdits(std::vector<Edit>& edits) const;
+    void appendSharedFormulaEdits(std::vector<Edit>& edits) const;
+    const RowRecord* findRow(std::int32_t row) const;
+
+    std::string bytes_;
+    std::string prefix_; // namespace prefix of the sheet's elements ("x:" or "")
+    std::vector<CellRecord> cells_;
+    std::vector<RowRecord> rows_;
+    RowRecord sheetData_; // row unused
+    bool hasSheetData_ = false;
+    bool protected_ = false;
+    std::vector<CellRange> arrayRanges_;
+    std::map<std::uint32_t, SharedFormulaGroup> sharedFormulas_;
+    bool modified_ = false;
+    mutable std::size_t lookupHint_ = 0;
+};
+
+} // namespace brindlemark::spreadsheet::ooxml

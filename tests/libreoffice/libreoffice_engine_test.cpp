@@ -1,0 +1,295 @@
+// Workbooks made by the real office, converted through the automation interface with the
+// LibreOffice engine in each scope shape, stored, and read back by the office itself.
+
+#include "office_files.h"
+#include "scratch_folder.h"
+#include "spreadsheet/engine_set.h"
+#include "spreadsheet/numfmt/numeric_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace brindlemark::spreadsheet {
+namespace {
+
+using brindlemark::testing::contentOf;
+using brindlemark::testing::ScratchFolder;
+using Values = std::map<std::string, std::vector<std::vector<std::string>>>;
+
+constexpr double kInchToCm = 2.54;
+
+void scaleRange(Worksheet& sheet, const CellRange& range, double factor) {
+    const auto locale = numfmt::NumberLocale::usEnglish();
+    sheet.forEachStoredCell(range, [&](CellAddress cell) {
+        if (const auto number = numfmt::readNumericText(sheet.text(cell), locale))
+            sheet.setValue(cell, *number * factor);
+    });
+}
+
+enum class Scope { AllSheets, ActiveSheet, Block };
+
+void convert(EngineSet& engines, const std::filesystem::path& path, Scope scope) {
+    auto application = engines.applicationFor(path);
+    Workbook& book = application->open(path);
+    switch (scope) {
+    case Scope::AllSheets:
+        for (std::size_t i = 0; i < book.worksheetCount(); ++i)
+            scaleRange(book.worksheet(i), book.worksheet(i).usedRange(), kInchToCm);
+        break;
+    case Scope::ActiveSheet:
+        scaleRange(book.activeSheet(), book.activeSheet().usedRange(), kInchToCm);
+        break;
+    case Scope::Block:
+        scaleRange(book.worksheet(0), {{2, 2}, {3, 3}}, kInchToCm);
+        break;
+    }
+    book.save();
+    application->quit();
+}
+
+std::string cellOf(const Values& values, const std::string& sheet, int row, int column) {
+    const auto& rows = values.at(sheet);
+    if (static_cast<std::size_t>(row) > rows.size())
+        return {};
+    const auto& fields = rows[static_cast<std::size_t>(row - 1)];
+    return static_cast<std::size_t>(column) > fields.size()
+               ? std::string()
+               : fields[static_cast<std::size_t>(column - 1)];
+}
+
+// Every cell in `changed` holds its original number times the factor; every other cell
+// of every sheet is exactly as it was.
+void expectConverted(const Values& before, const Values& after,
+                     const std::vector<std::tuple<std::string, int, int>>& changed) {
+    ASSERT_EQ(before.size(), after.size());
+    for (const auto& [sheet, rows] : before) {
+        for (std::size_t r = 0; r < std::max(rows.size(), after.at(sheet).size()); ++r) {
+            for (std::size_t c = 0; c < 8; ++c) {
+                const int row = static_cast<int>(r + 1), column = static_cast<int>(c + 1);
+                const std::string original = cellOf(before, sheet, row, column);
+                const std::string now = cellOf(after, sheet, row, column);
+                const bool isChanged =
+                    std::find(changed.begin(), changed.end(),
+                              std::make_tuple(sheet, row, column)) != changed.end();
+                if (isChanged) {
+                    EXPECT_NEAR(std::stod(now), std::stod(original) * kInchToCm, 1e-9)
+                        << sheet << " row " << row << " column " << column;
+                } else {
+                    EXPECT_EQ(now, original) << sheet << " row " << row << " column " << column;
+                }
+            }
+        }
+    }
+}
+
+class LibreOfficeEngine : public ::testing::TestWithParam<std::string> {
+protected:
+    static void SetUpTestSuite() {
+        ::setenv("LC_ALL", "C.UTF-8", 1);
+        folder_ = std::make_unique<ScratchFolder>();
+        const auto source = folder_->file("sample.fods", testing::sampleFlatSpreadsheet());
+        for (const char* format : {"xls", "ods", "xlsx"})
+            testing::convertWithOffice(source, format, folder_->path() / "made", folder_->path());
+        engines_ = std::make_unique<EngineSet>(numfmt::NumberLocale::usEnglish(),
+                                               EngineChoice::Auto);
+    }
+    static void TearDownTestSuite() {
+        engines_.reset();
+        folder_.reset();
+    }
+
+    // A fresh copy of the sample in the requested format.
+    static std::filesystem::path copyOfSample(const std::string& format, const std::string& name) {
+        const auto copy = folder_->path() / (name + "." + format);
+        std::filesystem::copy_file(folder_->path() / "made" / ("sample." + format), copy,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return copy;
+    }
+    static Values valuesOf(const std::filesystem::path& path) {
+        return testing::storedValues(path, folder_->path());
+    }
+
+    static inline std::unique_ptr<ScratchFolder> folder_;
+    static inline std::unique_ptr<EngineSet> engines_;
+};
+
+TEST_P(LibreOfficeEngine, ShowsSheetsInOrderWithActiveAndHiddenOnes) {
+    const auto path = copyOfSample(GetParam(), "layout");
+    EngineSet engines(numfmt::NumberLocale::usEnglish(), EngineChoice::LibreOffice);
+    auto application = engines.applicationFor(path);
+    EXPECT_EQ(application->name(), "LibreOffice Calc");
+    Workbook& book = application->open(path);
+    ASSERT_EQ(book.worksheetCount(), 3u);
+    EXPECT_EQ(book.worksheet(0).name(), "Lengths");
+    EXPECT_EQ(book.worksheet(1).name(), "Hidden");
+    EXPECT_TRUE(book.worksheet(1).hidden());
+    EXPECT_FALSE(book.worksheet(0).hidden());
+    EXPECT_EQ(book.activeSheetIndex(), 2u);
+    EXPECT_EQ(book.activeSheet().name(), "Active");
+
+    Worksheet& lengths = book.worksheet(0);
+    EXPECT_EQ(lengths.usedRange(), (CellRange{{1, 1}, {4, 6}}));
+    EXPECT_EQ(lengths.text({4, 2}), "1,234.50");
+    EXPECT_EQ(lengths.text({2, 3}), "2024-03-01");
+    EXPECT_EQ(lengths.text({2, 6}), "50%");
+    EXPECT_EQ(lengths.text({3, 4}), "Nut");
+    EXPECT_EQ(lengths.text({3, 5}), "");
+    EXPECT_EQ(lengths.value({2, 2}).kind, CellKind::Number);
+    EXPECT_DOUBLE_EQ(lengths.value({4, 2}).number, 1234.5);
+    EXPECT_EQ(lengths.value({1, 1}).kind, CellKind::Text);
+    EXPECT_EQ(lengths.value({1, 1}).text, "Item");
+    EXPECT_EQ(lengths.value({3, 5}).kind, CellKind::Empty);
+    EXPECT_EQ(book.worksheet(1).usedRange(), (CellRange{{2, 2}, {2, 2}}));
+
+    std::vector<CellAddress> visited;
+    book.activeSheet().forEachStoredCell({{1, 1}, {3, 3}},
+                                         [&](CellAddress cell) { visited.push_back(cell); });
+    EXPECT_EQ(visited, (std::vector<CellAddress>{{1, 1}, {2, 2}, {3, 3}}));
+    EXPECT_FALSE(book.modified());
+    book.activeSheet().setValue({1, 1}, 7);
+    EXPECT_TRUE(book.modified());
+    EXPECT_EQ(book.activeSheet().value({1, 1}).number, 7);
+    application->quit();
+    EXPECT_EQ(application->workbookCount(), 0u);
+}
+
+TEST_P(LibreOfficeEngine, ConvertsEveryNumericCellOfAllSheets) {
+    const auto path = copyOfSample(GetParam(), "all");
+    const Values before = valuesOf(path);
+    convert(*engines_, path, Scope::AllSheets);
+    // Dates, percentages, words and the text formula are left alone; the number shown as
+    // text "12" and the formula showing 4 become converted numbers.
+    expectConverted(before, valuesOf(path),
+                    {{"Lengths", 2, 2}, {"Lengths", 2, 4}, {"Lengths", 2, 5}, {"Lengths", 3, 2},
+                     {"Lengths", 4, 2}, {"Hidden", 2, 2}, {"Active", 1, 1}, {"Active", 2, 2},
+                     {"Active", 3, 3}});
+}
+
+TEST_P(LibreOfficeEngine, ConvertsOnlyTheActiveSheet) {
+    const auto path = copyOfSample(GetParam(), "active");
+    const Values before = valuesOf(path);
+    convert(*engines_, path, Scope::ActiveSheet);
+    expectConverted(before, valuesOf(path), {{"Active", 1, 1}, {"Active", 2, 2}, {"Active", 3, 3}});
+}
+
+TEST_P(LibreOfficeEngine, ConvertsOnlyTheBlock) {
+    const auto path = copyOfSample(GetParam(), "block");
+    const Values before = valuesOf(path);
+    convert(*engines_, path, Scope::Block);
+    expectConverted(before, valuesOf(path), {{"Lengths", 2, 2}, {"Lengths", 3, 2}});
+}
+
+TEST_P(LibreOfficeEngine, StoresInTheFormatItWasLoadedFrom) {
+    const auto path = copyOfSample(GetParam(), "format");
+    const std::string original = contentOf(path);
+    convert(*engines_, path, Scope::Block);
+    const std::string stored = contentOf(path);
+    ASSERT_GE(stored.size(), 8u);
+    if (GetParam() == "xls")
+        EXPECT_EQ(stored.substr(0, 8), original.substr(0, 8));  // OLE compound file
+    else
+        EXPECT_EQ(stored.substr(0, 2), "PK");
+    if (GetParam() == "ods")
+        EXPECT_NE(stored.find("application/vnd.oasis.opendocument.spreadsheet"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(path.parent_path() / (".~lock." + path.filename().string() + "#")));
+}
+
+TEST_P(LibreOfficeEngine, DiscardedWorkbookIsLeftUntouched) {
+    const auto path = copyOfSample(GetParam(), "discard");
+    const std::string original = contentOf(path);
+    {
+        auto application = engines_->applicationFor(path);
+        Workbook& book = application->open(path);
+        scaleRange(book.worksheet(0), book.worksheet(0).usedRange(), kInchToCm);
+        EXPECT_TRUE(book.modified());
+        application->quit();  // a failed scan ends like this: no save
+    }
+    EXPECT_EQ(contentOf(path), original);
+    EXPECT_FALSE(std::filesystem::exists(path.parent_path() / (".~lock." + path.filename().string() + "#")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LibreOfficeEngine, ::testing::Values("xls", "ods"));
+
+class LibreOfficeAndBuiltIn : public LibreOfficeEngine {};
+
+TEST_F(LibreOfficeAndBuiltIn, GiveTheSameNumbersForTheSameWorkbook) {
+    const auto viaBuiltIn = copyOfSample("xlsx", "builtin");
+    const auto viaOffice = copyOfSample("xlsx", "office");
+    EngineSet builtIn(numfmt::NumberLocale::usEnglish(), EngineChoice::BuiltIn);
+    try {
+        convert(builtIn, viaBuiltIn, Scope::AllSheets);
+    } catch (const AutomationError& error) {
+        if (std::string(error.what()).find("no built-in OOXML engine") != std::string::npos)
+            GTEST_SKIP() << error.what();
+        throw;
+    }
+    EngineSet office(numfmt::NumberLocale::usEnglish(), EngineChoice::LibreOffice);
+    convert(office, viaOffice, Scope::AllSheets);
+    const Values a = valuesOf(viaBuiltIn);
+    const Values b = valuesOf(viaOffice);
+    ASSERT_EQ(a.size(), b.size());
+    for (const auto& [sheet, rows] : a) {
+        for (int r = 1; r <= 6; ++r) {
+            for (int c = 1; c <= 8; ++c) {
+                const std::string x = cellOf(a, sheet, r, c);
+                const std::string y = cellOf(b, sheet, r, c);
+                char* end = nullptr;
+                const double number = std::strtod(x.c_str(), &end);
+                if (!x.empty() && *end == '\0')
+                    EXPECT_NEAR(number, std::stod(y), 1e-9 * std::max(1.0, std::fabs(number)))
+                        << sheet << " " << r << "," << c;
+                else
+                    EXPECT_EQ(x, y) << sheet << " " << r << "," << c;
+            }
+        }
+    }
+}
+
+TEST_F(LibreOfficeAndBuiltIn, FlatOdfGoesToLibreOffice) {
+    const auto path = folder_->file("flat.fods", testing::sampleFlatSpreadsheet());
+    const Values before = valuesOf(path);
+    convert(*engines_, path, Scope::ActiveSheet);
+    EXPECT_EQ(contentOf(path).substr(0, 5), "<?xml");
+    expectConverted(before, valuesOf(path), {{"Active", 1, 1}, {"Active", 2, 2}, {"Active", 3, 3}});
+}
+
+TEST_F(LibreOfficeAndBuiltIn, ProtectedSheetRefusesLockedCells) {
+    const auto source = folder_->file("guarded.fods", testing::protectedFlatSpreadsheet());
+    const auto path = testing::convertWithOffice(source, "ods", folder_->path() / "guarded",
+                                                 folder_->path());
+    auto application = engines_->applicationFor(path);
+    Workbook& book = application->open(path);
+    Worksheet& sheet = book.worksheet(0);
+    try {
+        sheet.setValue({1, 1}, 99);
+        ADD_FAILURE() << "a locked cell of a protected sheet was written";
+    } catch (const AutomationError& error) {
+        EXPECT_NE(std::string(error.what()).find("guarded.ods"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("protected"), std::string::npos) << error.what();
+    }
+    sheet.setValue({1, 2}, 5.08);
+    book.save();
+    application->quit();
+    const Values after = valuesOf(path);
+    EXPECT_EQ(cellOf(after, "Guarded", 1, 1), "1");
+    EXPECT_EQ(cellOf(after, "Guarded", 1, 2), "5.08");
+}
+
+TEST_F(LibreOfficeAndBuiltIn, LockedByAnotherProgramIsRefused) {
+    const auto path = copyOfSample("ods", "busy");
+    folder_->file(".~lock.busy.ods#", "someone,host,,;");
+    const std::string original = contentOf(path);
+    auto application = engines_->applicationFor(path);
+    try {
+        application->open(path);
+        ADD_FAILURE() << "opened a locked workbook";
+    } catch (const AutomationError& error) {
+        EXPECT_NE(std::string(error.what()).find("busy.ods"), std::string::npos);
+    }
+    EXPECT_EQ(contentOf(path), original);
+}
+
+}  // namespace
+}  // namespace brindlemark::spreadsheet

@@ -1,0 +1,33 @@
+#pragma once
+// Workbooks for the LibreOffice tests, made by the real office: the test writes a flat ODF
+// spreadsheet (XML) and the office's command line converts it to .xls, .ods or .xlsx, and
+// converts results back to CSV to read the stored values.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace brindlemark::testing {
+
+// Runs "soffice --headless --convert-to <target>" with a profile inside workFolder.
+// Returns the path of the converted file (the first with the target's extension).
+std::filesystem::path convertWithOffice(const std::filesystem::path& source,
+                                        const std::string& target,
+                                        const std::filesystem::path& outputFolder,
+                                        const std::filesystem::path& workFolder);
+
+// Every sheet of the workbook as rows of raw cell values (not as shown), by sheet name.
+std::map<std::string, std::vector<std::vector<std::string>>> storedValues(
+    const std::filesystem::path& workbook, const std::filesystem::path& workFolder);
+
+// The flat ODF document used by most tests: sheets "Lengths", "Hidden" (hidden) and
+// "Active" (the active sheet), with numbers, a date, a percentage, text, formulas and a
+// grouped number format.
+std::string sampleFlatSpreadsheet();
+// One protected sheet "Guarded": A1 (locked) 1, B1 (unlocked) 2.
+std::string protectedFlatSpreadsheet();
+// rows x columns of numbers (row * 1000 + column) on one sheet "Data".
+std::string numberGridFlatSpreadsheet(int rows, int columns);
+
+}  // namespace brindlemark::testing

@@ -1,0 +1,170 @@
+// Files the engine cannot open or save: every failure is an AutomationError that names the
+// file and the cause, and leaves the file on disk as it was.
+
+#include "spreadsheet/ooxml/ooxml_application.h"
+#include "workbook_builder.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace brindlemark::spreadsheet::ooxml {
+namespace {
+
+using testing::SheetSpec;
+using testing::TemporaryFolder;
+using testing::WorkbookBuilder;
+
+class OoxmlErrors : public ::testing::Test {
+  protected:
+    // The message of the error opening path throws; fails the test when none is thrown.
+    std::string openError(const std::filesystem::path& path) {
+        try {
+            application->open(path);
+        } catch (const AutomationError& error) {
+            return error.what();
+        }
+        ADD_FAILURE() << "opening " << path << " should fail";
+        return {};
+    }
+
+    void expectOpenError(const std::filesystem::path& path, const std::string& cause) {
+        const std::string message = openError(path);
+        EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+        EXPECT_NE(message.find(cause), std::string::npos) << message;
+    }
+
+    static WorkbookBuilder simpleBook() {
+        WorkbookBuilder builder;
+        builder.sheet({"Data", R"(<row r="1"><c r="A1"><v>1</v></c></row>)"});
+        return builder;
+    }
+
+    TemporaryFolder folder;
+    std::unique_ptr<Application> application =
+        makeOoxmlApplication(numfmt::NumberLocale::usEnglish());
+};
+
+TEST_F(OoxmlErrors, FilesThatAreNoWorkbooks) {
+    expectOpenError(folder / "missing.xlsx", "does not exist");
+
+    testing::writeFile(folder / "text.xlsx", "just some text, not a zip file at all");
+    expectOpenError(folder / "text.xlsx", "not a workbook");
+
+    testing::writeZip(folder / "other.xlsx", {{"readme.txt", "hello"}});
+    expectOpenError(folder / "other.xlsx", "without a workbook part");
+
+    WorkbookBuilder document = simpleBook();
+    document.part(
+        "[Content_Types].xml",
+        R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+        R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>)");
+    document.writeTo(folder / "document.xlsx");
+    expectOpenError(folder / "document.xlsx", "not a workbook");
+    EXPECT_EQ(application->workbookCount(), 0u);
+}
+
+TEST_F(OoxmlErrors, PasswordProtectedAndOldBinaryFiles) {
+    std::string compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    compound += std::string(504, '\0');
+    std::string directory;
+    for (char c : std::string("EncryptedPackage"))
+        directory += {c, '\0'};
+    testing::writeFile(folder / "secret.xlsx", compound + directory + std::string(64, '\0'));
+    expectOpenError(folder / "secret.xlsx", "is password-protected");
+
+    testing::writeFile(folder / "old.xls", compound + std::string(512, '\0'));
+    expectOpenError(folder / "old.xls", "older binary Office file");
+}
+
+TEST_F(OoxmlErrors, CorruptZipAndMalformedParts) {
+    simpleBook().writeTo(folder / "book.xlsx");
+    std::string bytes = testing::fileBytes(folder / "book.xlsx");
+    testing::writeFile(folder / "cut.xlsx", bytes.substr(0, bytes.size() / 2));
+    expectOpenError(folder / "cut.xlsx", "cut.xlsx: ");
+
+    WorkbookBuilder broken = simpleBook();
+    broken.part("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row></sheetData></worksheet>");
+    broken.writeTo(folder / "broken.xlsx");
+    expectOpenError(folder / "broken.xlsx", "xl/worksheets/sheet1.xml is not well-formed XML");
+
+    WorkbookBuilder badStyles = simpleBook();
+    badStyles.styles("<styleSheet><cellXfs>");
+    badStyles.writeTo(folder / "styles.xlsx");
+    expectOpenError(folder / "styles.xlsx", "xl/styles.xml is not well-formed XML");
+
+    WorkbookBuilder badReference = simpleBook();
+    badReference.part(
+        "xl/worksheets/sheet1.xml",
+        R"(<worksheet><sheetData><row r="1"><c r="A0"><v>1</v></c></row></sheetData></worksheet>)");
+    badReference.writeTo(folder / "reference.xlsx");
+    expectOpenError(folder / "reference.xlsx", "invalid reference \"A0\"");
+}
+
+TEST_F(OoxmlErrors, LockFilesOfOtherProgramsStopOpenAndSave) {
+    const auto path = folder / "shared book.xlsx";
+    simpleBook().writeTo(path);
+    for (const std::string lockName : {"~$shared book.xlsx", ".~lock.shared book.xlsx#"}) {
+        testing::writeFile(folder / lockName, "someone");
+        const std::string message = openError(path);
+        EXPECT_NE(message.find("is open in another program (lock file " +
+                               (folder / lockName).string() + ")"),
+                  std::string::npos)
+            << message;
+        std::filesystem::remove(folder / lockName);
+    }
+
+    Workbook& book = application->open(path);
+    book.worksheet(0).setValue({1, 1}, 2);
+    const std::string bytes = testing::fileBytes(path);
+    testing::writeFile(folder / ".~lock.shared book.xlsx#", "someone");
+    EXPECT_THROW(book.save(), AutomationError);
+    EXPECT_EQ(testing::fileBytes(path), bytes);
+}
+
+// A save that cannot be written (here: the file-size limit stops the temporary file) fails
+// with an AutomationError and leaves the workbook and its folder exactly as they were.
+TEST_F(OoxmlErrors, FailedSaveLeavesTheOriginalUntouched) {
+    const auto path = folder / "book.xlsx";
+    std::string rows;
+    for (int row = 1; row <= 2000; ++row)
+        rows += "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row) + "\"><v>" +
+                std::to_string(row * 7919 % 10007) + "</v></c></row>";
+    WorkbookBuilder builder;
+    builder.sheet({"Data", rows});
+    builder.writeTo(path);
+    const std::string before = testing::fileBytes(path);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        auto application = makeOoxmlApplication(numfmt::NumberLocale::usEnglish());
+        Workbook& book = application->open(path);
+        for (int row = 1; row <= 2000; ++row)
+            book.worksheet(0).setValue({row, 1}, row * 2.54);
+        const rlimit limit{512, 512};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            book.save();
+        } catch (const AutomationError& error) {
+            const std::string message = error.what();
+            _exit(message.find(path.string()) != std::string::npos &&
+                          message.find("unchanged") != std::string::npos
+                      ? 0
+                      : 2);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: save did not fail, 2: message lacks file or cause";
+    EXPECT_EQ(testing::fileBytes(path), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+} // namespace
+} // namespace brindlemark::spreadsheet::ooxml

@@ -1,0 +1,198 @@
+// Reading workbooks written by the test: sheets, the active sheet, used ranges and what
+// each kind of cell shows.
+
+#include "spreadsheet/ooxml/ooxml_application.h"
+#include "workbook_builder.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace brindlemark::spreadsheet::ooxml {
+namespace {
+
+using testing::SheetSpec;
+using testing::TemporaryFolder;
+using testing::WorkbookBuilder;
+
+class OoxmlReading : public ::testing::Test {
+  protected:
+    Workbook& open(const WorkbookBuilder& builder, const std::string& name = "book.xlsx") {
+        const auto path = folder / name;
+        builder.writeTo(path);
+        return application->open(path);
+    }
+
+    TemporaryFolder folder;
+    std::unique_ptr<Application> application =
+        makeOoxmlApplication(numfmt::NumberLocale::usEnglish());
+};
+
+TEST_F(OoxmlReading, ListsOnlyWorksheetsInTabOrderWithHiddenFlagAndActiveSheet) {
+    WorkbookBuilder builder;
+    builder.sheet({"First", R"(<row r="1"><c r="A1"><v>1</v></c></row>)"})
+        .sheet({"Chart", "", "", "", true})
+        .sheet({"Secret", R"(<row r="1"><c r="A1"><v>2</v></c></row>)", "", "hidden"})
+        .sheet({"Third", R"(<row r="1"><c r="A1"><v>3</v></c></row>)", "", "veryHidden"})
+        .activeTab(2);
+    Workbook& book = open(builder);
+
+    ASSERT_EQ(book.worksheetCount(), 3u);
+    EXPECT_EQ(book.worksheet(0).name(), "First");
+    EXPECT_EQ(book.worksheet(1).name(), "Secret");
+    EXPECT_EQ(book.worksheet(2).name(), "Third");
+    EXPECT_FALSE(book.worksheet(0).hidden());
+    EXPECT_TRUE(book.worksheet(1).hidden());
+    EXPECT_TRUE(book.worksheet(2).hidden());
+    // Tab 2 is "Secret": the chart sheet before it is not a worksheet.
+    EXPECT_EQ(book.activeSheetIndex(), 1u);
+    EXPECT_EQ(book.activeSheet().name(), "Secret");
+    EXPECT_EQ(book.activeSheet().text({1, 1}), "2");
+    EXPECT_FALSE(book.modified());
+    EXPECT_EQ(application->workbookCount(), 1u);
+    EXPECT_EQ(&application->workbook(0), &book);
+}
+
+TEST_F(OoxmlReading, ActiveChartSheetIsReportedAsNoWorksheet) {
+    WorkbookBuilder builder;
+    builder.sheet({"Data", R"(<row r="1"><c r="A1"><v>1</v></c></row>)"})
+        .sheet({"Chart", "", "", "", true})
+        .activeTab(1);
+    Workbook& book = open(builder);
+    try {
+        book.activeSheet();
+        FAIL() << "an active chart sheet must not pass as a worksheet";
+    } catch (const AutomationError& error) {
+        EXPECT_NE(std::string(error.what()).find("\"Chart\""), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("book.xlsx"), std::string::npos);
+    }
+}
+
+TEST_F(OoxmlReading, UsedRangeIsTheBoundingBoxOfNonEmptyCells) {
+    WorkbookBuilder builder;
+    builder
+        .sheet({"Data", R"(<row r="2"><c r="J2" s="1"/></row>)"
+                        R"(<row r="5"><c r="D5"><v>1</v></c><c r="E5"><v>2</v></c></row>)"
+                        R"(<row r="6"><c r="C6"><v>3</v></c></row>)"})
+        .sheet({"Empty", ""});
+    Workbook& book = open(builder);
+    // The formatted but empty J2 does not count.
+    EXPECT_EQ(book.worksheet(0).usedRange(), (CellRange{{5, 3}, {6, 5}}));
+    EXPECT_EQ(book.worksheet(1).usedRange(), (CellRange{{1, 1}, {1, 1}}));
+    EXPECT_EQ(book.worksheet(1).text({1, 1}), "");
+}
+
+TEST_F(OoxmlReading, ShowsEveryKindOfCell) {
+    WorkbookBuilder builder;
+    builder
+        .sharedStrings({"<t>plain</t>", R"(<r><t>rich </t></r><r><rPr><b/></rPr><t>text</t></r>)"
+                                        R"(<rPh sb="0" eb="1"><t>PHONETIC</t></rPh>)"})
+        .sheet(
+            {"Data",
+             R"(<row r="1"><c r="A1"><v>12.5</v></c><c r="B1" t="s"><v>0</v></c>)"
+             R"(<c r="C1" t="s"><v>1</v></c><c r="D1" t="inlineStr"><is><t>in&amp;line</t></is></c>)"
+             R"(<c r="E1" t="b"><v>1</v></c><c r="F1" t="b"><v>0</v></c>)"
+             R"(<c r="G1" t="e"><v>#DIV/0!</v></c><c r="H1" t="str"><f>"a"&amp;"b"</f><v>a&amp;b</v></c>)"
+             R"(<c r="I1" s="1"><v>0.25</v></c><c r="J1"><f>A1*2</f><v>25</v></c></row>)"});
+    Worksheet& sheet = open(builder).worksheet(0);
+
+    EXPECT_EQ(sheet.text({1, 1}), "12.5");
+    EXPECT_EQ(sheet.text({1, 2}), "plain");
+    EXPECT_EQ(sheet.text({1, 3}), "rich text");
+    EXPECT_EQ(sheet.text({1, 4}), "in&line");
+    EXPECT_EQ(sheet.text({1, 5}), "TRUE");
+    EXPECT_EQ(sheet.text({1, 6}), "FALSE");
+    EXPECT_EQ(sheet.text({1, 7}), "#DIV/0!");
+    EXPECT_EQ(sheet.text({1, 8}), "a&b");
+    EXPECT_EQ(sheet.text({1, 9}), "25.00%");
+    EXPECT_EQ(sheet.text({1, 10}), "25");
+    EXPECT_EQ(sheet.text({1, 11}), "");
+
+    const CellValue number = sheet.value({1, 1});
+    EXPECT_EQ(number.kind, CellKind::Number);
+    EXPECT_DOUBLE_EQ(number.number, 12.5);
+    EXPECT_EQ(sheet.value({1, 3}).kind, CellKind::Text);
+    EXPECT_EQ(sheet.value({1, 3}).text, "rich text");
+    EXPECT_EQ(sheet.value({1, 5}).kind, CellKind::Boolean);
+    EXPECT_EQ(sheet.value({1, 5}).number, 1.0);
+    EXPECT_EQ(sheet.value({1, 7}).kind, CellKind::Error);
+    EXPECT_EQ(sheet.value({1, 7}).text, "#DIV/0!");
+    EXPECT_EQ(sheet.value({1, 11}).kind, CellKind::Empty);
+}
+
+TEST_F(OoxmlReading, DatesFollowTheWorkbookDateSystem) {
+    const std::string data = R"(<row r="1"><c r="A1" s="2"><v>1</v></c></row>)";
+    WorkbookBuilder dates1900;
+    dates1900.sheet({"D", data});
+    WorkbookBuilder dates1904;
+    dates1904.sheet({"D", data}).date1904();
+    EXPECT_EQ(open(dates1900, "a.xlsx").worksheet(0).text({1, 1}), "1/1/1900");
+    EXPECT_EQ(open(dates1904, "b.xlsx").worksheet(0).text({1, 1}), "1/2/1904");
+}
+
+TEST_F(OoxmlReading, PositionsWithoutReferencesFollowThePreviousRowAndCell) {
+    WorkbookBuilder builder;
+    builder.sheet({"Data", R"(<row r="3"><c r="B3"><v>1</v></c><c><v>2</v></c></row>)"
+                           R"(<row><c><v>3</v></c><c r="E4"><v>4</v></c><c><v>5</v></c></row>)"});
+    Worksheet& sheet = open(builder).worksheet(0);
+    EXPECT_EQ(sheet.text({3, 2}), "1");
+    EXPECT_EQ(sheet.text({3, 3}), "2");
+    EXPECT_EQ(sheet.text({4, 1}), "3");
+    EXPECT_EQ(sheet.text({4, 5}), "4");
+    EXPECT_EQ(sheet.text({4, 6}), "5");
+    EXPECT_EQ(sheet.usedRange(), (CellRange{{3, 1}, {4, 6}}));
+}
+
+TEST_F(OoxmlReading, PrefixedElementsAreRead) {
+    const std::string sheet =
+        R"(<?xml version="1.0"?><x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+        R"(<x:sheetData><x:row r="2"><x:c r="B2"><x:v>7</x:v></x:c></x:row></x:sheetData></x:worksheet>)";
+    WorkbookBuilder builder;
+    builder.sheet({"Data", ""}).part("xl/worksheets/sheet1.xml", sheet);
+    Workbook& book = open(builder);
+    EXPECT_EQ(book.worksheet(0).text({2, 2}), "7");
+    book.worksheet(0).setValue({2, 2}, 8);
+    book.worksheet(0).setValue({3, 1}, 9);
+    book.save();
+    const auto saved = testing::readPart(folder / "book.xlsx", "xl/worksheets/sheet1.xml");
+    EXPECT_NE(saved->find(R"(<x:c r="B2"><x:v>8</x:v></x:c>)"), std::string::npos) << *saved;
+    EXPECT_NE(saved->find(R"(<x:row r="3"><x:c r="A3"><x:v>9</x:v></x:c></x:row>)"),
+              std::string::npos)
+        << *saved;
+}
+
+TEST_F(OoxmlReading, ForEachStoredCellVisitsNonEmptyCellsOfTheRangeRowByRow) {
+    WorkbookBuilder builder;
+    builder.sheet({"Data",
+                   R"(<row r="1"><c r="A1"><v>1</v></c><c r="C1"><v>2</v></c>)"
+                   R"(<c r="E1"><v>3</v></c></row><row r="2"><c r="B2" s="1"/>)"
+                   R"(<c r="C2"><v>4</v></c></row><row r="4"><c r="D4"><v>5</v></c></row>)"});
+    Worksheet& sheet = open(builder).worksheet(0);
+    std::vector<CellAddress> visited;
+    sheet.forEachStoredCell({{1, 2}, {4, 4}}, [&](CellAddress cell) { visited.push_back(cell); });
+    EXPECT_EQ(visited, (std::vector<CellAddress>{{1, 3}, {2, 3}, {4, 4}}));
+}
+
+TEST_F(OoxmlReading, SheetWithOnlyTheLastCellOfTheGridWorksCellByCell) {
+    WorkbookBuilder builder;
+    builder.sheet({"Far", R"(<row r="1048576"><c r="XFD1048576"><v>2</v></c></row>)"});
+    const auto path = folder / "far.xlsx";
+    builder.writeTo(path);
+    {
+        Workbook& book = application->open(path);
+        Worksheet& sheet = book.worksheet(0);
+        const CellRange used = sheet.usedRange();
+        EXPECT_EQ(used, (CellRange{{kMaxRows, kMaxColumns}, {kMaxRows, kMaxColumns}}));
+        int visits = 0;
+        sheet.forEachStoredCell({{1, 1}, used.last}, [&](CellAddress cell) {
+            ++visits;
+            sheet.setValue(cell, 2 * 2.54);
+        });
+        EXPECT_EQ(visits, 1);
+        book.save();
+    }
+    auto reader = makeOoxmlApplication(numfmt::NumberLocale::usEnglish());
+    EXPECT_EQ(reader->open(path).worksheet(0).text({kMaxRows, kMaxColumns}), "5.08");
+}
+
+} // namespace
+} // namespace brindlemark::spreadsheet::ooxml

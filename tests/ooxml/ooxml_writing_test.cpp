@@ -1,0 +1,322 @@
+// Writing numbers into cells and saving: the XML of written cells, formulas, protection,
+// and that a save leaves everything else in the package as it was.
+
+#include "spreadsheet/ooxml/ooxml_application.h"
+#include "workbook_builder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace brindlemark::spreadsheet::ooxml {
+namespace {
+
+using testing::readPart;
+using testing::SheetSpec;
+using testing::TemporaryFolder;
+using testing::WorkbookBuilder;
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class OoxmlWriting : public ::testing::Test {
+  protected:
+    Workbook& open(const WorkbookBuilder& builder) {
+        builder.writeTo(path);
+        return application->open(path);
+    }
+    std::string sheetXml(int number = 1) const {
+        return readPart(path, "xl/worksheets/sheet" + std::to_string(number) + ".xml").value();
+    }
+    Workbook& reopen() {
+        reader = makeOoxmlApplication(numfmt::NumberLocale::usEnglish());
+        return reader->open(path);
+    }
+
+    TemporaryFolder folder;
+    std::filesystem::path path = folder / "book.xlsx";
+    std::unique_ptr<Application> application =
+        makeOoxmlApplication(numfmt::NumberLocale::usEnglish());
+    std::unique_ptr<Application> reader;
+};
+
+TEST_F(OoxmlWriting, WrittenCellsKeepTheirStyleAndBecomePlainNumbers) {
+    WorkbookBuilder builder;
+    builder.sharedStrings({"<t>12</t>"})
+        .sheet({"Data",
+                R"(<row r="1" spans="1:4"><c r="A1" s="4" t="s"><v>0</v></c>)"
+                R"(<c r="B1" s="4"><v>2.6</v></c><c r="C1" t="inlineStr"><is><t>7</t></is></c>)"
+                R"(<c r="D1" t="str"><f>"1"&amp;"0"</f><v>10</v></c></row>)"})
+        .calcChain(R"(<c r="D1" i="1"/>)");
+    Workbook& book = open(builder);
+    Worksheet& sheet = book.worksheet(0);
+    EXPECT_EQ(sheet.text({1, 2}), "2.6");
+
+    sheet.setValue({1, 1}, 12 * 2.54);
+    sheet.setValue({1, 2}, 0.1 + 0.2);
+    sheet.setValue({1, 3}, 17.78);
+    sheet.setValue({1, 4}, 25.4);
+    EXPECT_TRUE(book.modified());
+    EXPECT_EQ(sheet.value({1, 2}).number, 0.1 + 0.2);
+    EXPECT_EQ(sheet.text({1, 1}), "30.5"); // the cell's own format "0.0"
+    book.save();
+    EXPECT_FALSE(book.modified());
+
+    const std::string xml = sheetXml();
+    EXPECT_TRUE(contains(xml, R"(<c r="A1" s="4"><v>30.48</v></c>)")) << xml;
+    EXPECT_TRUE(contains(xml, R"(<c r="B1" s="4"><v>0.30000000000000004</v></c>)")) << xml;
+    EXPECT_TRUE(contains(xml, R"(<c r="C1"><v>17.78</v></c>)")) << xml;
+    EXPECT_TRUE(contains(xml, R"(<c r="D1"><v>25.4</v></c>)")) << xml;
+    EXPECT_TRUE(contains(xml, R"(<row r="1" spans="1:4">)")) << xml;
+
+    Worksheet& again = reopen().worksheet(0);
+    EXPECT_EQ(again.value({1, 2}).number, 0.1 + 0.2);
+    EXPECT_EQ(again.value({1, 4}).kind, CellKind::Number);
+    EXPECT_EQ(again.text({1, 3}), "17.78");
+}
+
+TEST_F(OoxmlWriting, OverwrittenFormulaDropsTheCalculationChain) {
+    WorkbookBuilder builder;
+    builder
+        .sheet(
+            {"Data", R"(<row r="1"><c r="A1"><v>2</v></c><c r="B1"><f>A1*2</f><v>4</v></c></row>)"})
+        .calcChain(R"(<c r="B1" i="1"/>)");
+    Workbook& book = open(builder);
+    book.worksheet(0).setValue({1, 2}, 10.16);
+    book.save();
+
+    EXPECT_FALSE(readPart(path, "xl/calcChain.xml"));
+    EXPECT_FALSE(contains(readPart(path, "xl/_rels/workbook.xml.rels").value(), "calcChain"));
+    EXPECT_FALSE(contains(readPart(path, "[Content_Types].xml").value(), "calcChain"));
+    EXPECT_TRUE(contains(readPart(path, "xl/_rels/workbook.xml.rels").value(), "styles.xml"));
+    EXPECT_TRUE(contains(sheetXml(), R"(<c r="B1"><v>10.16</v></c>)"));
+    EXPECT_EQ(reopen().worksheet(0).value({1, 2}).number, 10.16);
+}
+
+TEST_F(OoxmlWriting, ConstantsOnlyKeepTheCalculationChain) {
+    WorkbookBuilder builder;
+    builder
+        .sheet(
+            {"Data", R"(<row r="1"><c r="A1"><v>2</v></c><c r="B1"><f>A1*2</f><v>4</v></c></row>)"})
+        .calcChain(R"(<c r="B1" i="1"/>)");
+    Workbook& book = open(builder);
+    book.worksheet(0).setValue({1, 1}, 5.08);
+    book.save();
+    EXPECT_TRUE(readPart(path, "xl/calcChain.xml"));
+}
+
+TEST_F(OoxmlWriting, OverwrittenSharedFormulaMasterHandsTheFormulaOn) {
+    WorkbookBuilder builder;
+    builder.sheet(
+        {"Data",
+         R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><f t="shared" ref="B1:B3" si="0">A1*$D$1+Other!C1+SUM(A1:A2)&amp;"A1"</f><v>1</v></c></row>)"
+         R"(<row r="2"><c r="A2"><v>2</v></c><c r="B2"><f t="shared" si="0"/><v>2</v></c></row>)"
+         R"(<row r="3"><c r="A3"><v>3</v></c><c r="B3"><f t="shared" si="0"/><v>3</v></c></row>)"});
+    Workbook& book = open(builder);
+    book.worksheet(0).setValue({1, 2}, 9);
+    book.save();
+    const std::string xml = sheetXml();
+    EXPECT_TRUE(contains(xml, R"(<c r="B1"><v>9</v></c>)")) << xml;
+    EXPECT_TRUE(contains(
+        xml,
+        R"(<c r="B2"><f t="shared" si="0" ref="B1:B3">A2*$D$1+Other!C2+SUM(A2:A3)&amp;"A1"</f><v>2</v></c>)"))
+        << xml;
+    EXPECT_TRUE(contains(xml, R"(<c r="B3"><f t="shared" si="0"/><v>3</v></c>)")) << xml;
+}
+
+TEST_F(OoxmlWriting, NextRemainingMemberInheritsWhenSeveralAreOverwritten) {
+    WorkbookBuilder builder;
+    builder.sheet(
+        {"Data",
+         R"(<row r="1"><c r="A1"><f t="shared" ref="A1:C1" si="3">A2</f><v>0</v></c>)"
+         R"(<c r="B1"><f t="shared" si="3"/><v>0</v></c><c r="C1"><f t="shared" si="3"/><v>0</v></c></row>)"});
+    Workbook& book = open(builder);
+    book.worksheet(0).setValue({1, 1}, 1);
+    book.worksheet(0).setValue({1, 2}, 2);
+    book.save();
+    const std::string xml = sheetXml();
+    EXPECT_TRUE(contains(xml, R"(<c r="C1"><f t="shared" si="3" ref="A1:C1">C2</f><v>0</v></c>)"))
+        << xml;
+}
+
+TEST_F(OoxmlWriting, CellsOfAnArrayFormulaAreRefused) {
+    WorkbookBuilder builder;
+    builder.sheet({"Data",
+                   R"(<row r="2"><c r="B2"><f t="array" ref="B2:B3">A2:A3*2</f><v>2</v></c></row>)"
+                   R"(<row r="3"><c r="B3"><v>4</v></c><c r="C3"><v>1</v></c></row>)"});
+    Workbook& book = open(builder);
+    Worksheet& sheet = book.worksheet(0);
+    for (const CellAddress cell : {CellAddress{2, 2}, CellAddress{3, 2}}) {
+        try {
+            sheet.setValue(cell, 1);
+            FAIL() << "writing into an array formula must fail";
+        } catch (const AutomationError& error) {
+            const std::string message = error.what();
+            EXPECT_TRUE(contains(message, "array formula in B2:B3")) << message;
+            EXPECT_TRUE(contains(message, "\"Data\"")) << message;
+            EXPECT_TRUE(contains(message, "book.xlsx")) << message;
+        }
+    }
+    sheet.setValue({3, 3}, 2); // beside the array
+    EXPECT_EQ(sheet.value({2, 2}).number, 2);
+}
+
+TEST_F(OoxmlWriting, LockedCellsOfAProtectedSheetAreRefused) {
+    WorkbookBuilder builder;
+    builder.sheet({"Open", R"(<row r="1"><c r="A1"><v>1</v></c></row>)"})
+        .sheet({"Guarded", R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1" s="3"><v>2</v></c></row>)",
+                R"(<sheetProtection sheet="1" objects="1"/>)"});
+    Workbook& book = open(builder);
+    book.worksheet(0).setValue({1, 1}, 2.54);
+    try {
+        book.worksheet(1).setValue({1, 1}, 2.54);
+        FAIL() << "a locked cell of a protected sheet must be refused";
+    } catch (const AutomationError& error) {
+        const std::string message = error.what();
+        EXPECT_TRUE(contains(message, "cell A1 on sheet \"Guarded\"")) << message;
+        EXPECT_TRUE(contains(message, "protected")) << message;
+        EXPECT_TRUE(contains(message, path.string())) << message;
+    }
+    EXPECT_THROW(book.worksheet(1).setValue({5, 5}, 1), AutomationError);
+    book.worksheet(1).setValue({1, 2}, 5.08); // style 3 is unlocked
+    book.save();
+    Workbook& again = reopen();
+    EXPECT_EQ(again.worksheet(0).value({1, 1}).number, 2.54);
+    EXPECT_EQ(again.worksheet(1).value({1, 1}).number, 1);
+    EXPECT_EQ(again.worksheet(1).value({1, 2}).number, 5.08);
+}
+
+TEST_F(OoxmlWriting, CellsThatWereNotStoredAreInsertedInOrder) {
+    WorkbookBuilder builder;
+    builder
+        .sheet({"Data", R"(<row r="2"><c r="B2"><v>1</v></c><c r="D2"><v>2</v></c></row>)"
+                        R"(<row r="4"/><row r="6"><c r="A6"><v>3</v></c></row>)"})
+        .sheet({"Blank", ""});
+    Workbook& book = open(builder);
+    Worksheet& sheet = book.worksheet(0);
+    sheet.setValue({2, 3}, 10); // between B2 and D2
+    sheet.setValue({2, 1}, 11); // first of the row
+    sheet.setValue({2, 5}, 12); // last of the row
+    sheet.setValue({4, 2}, 13); // into an empty row element
+    sheet.setValue({4, 3}, 14);
+    sheet.setValue({1, 1}, 15); // a new first row
+    sheet.setValue({5, 1}, 16); // a new row in between
+    sheet.setValue({9, 9}, 17); // a new last row
+    book.worksheet(1).setValue({3, 2}, 18);
+    EXPECT_EQ(sheet.text({2, 3}), "10");
+    book.save();
+
+    const std::string xml = sheetXml();
+    EXPECT_TRUE(contains(
+        xml,
+        R"(<row r="1"><c r="A1"><v>15</v></c></row><row r="2"><c r="A2"><v>11</v></c><c r="B2"><v>1</v></c><c r="C2"><v>10</v></c><c r="D2"><v>2</v></c><c r="E2"><v>12</v></c></row>)"))
+        << xml;
+    EXPECT_TRUE(contains(
+        xml,
+        R"(<row r="4"><c r="B4"><v>13</v></c><c r="C4"><v>14</v></c></row><row r="5"><c r="A5"><v>16</v></c></row><row r="6">)"))
+        << xml;
+    EXPECT_TRUE(contains(xml, R"(<row r="9"><c r="I9"><v>17</v></c></row></sheetData>)")) << xml;
+    EXPECT_TRUE(contains(sheetXml(2),
+                         R"(<sheetData><row r="3"><c r="B3"><v>18</v></c></row></sheetData>)"));
+    Workbook& again = reopen();
+    EXPECT_EQ(again.worksheet(0).usedRange(), (CellRange{{1, 1}, {9, 9}}));
+    EXPECT_EQ(again.worksheet(0).text({4, 3}), "14");
+}
+
+TEST_F(OoxmlWriting, WorkbookStaysUsableAfterSaving) {
+    WorkbookBuilder builder;
+    builder.sheet({"Data", R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c></row>)"});
+    Workbook& book = open(builder);
+    book.worksheet(0).setValue({1, 1}, 3);
+    book.save();
+    book.worksheet(0).setValue({1, 2}, 4);
+    EXPECT_EQ(book.worksheet(0).text({1, 1}), "3");
+    book.save();
+    Worksheet& again = reopen().worksheet(0);
+    EXPECT_EQ(again.text({1, 1}), "3");
+    EXPECT_EQ(again.text({1, 2}), "4");
+}
+
+TEST_F(OoxmlWriting, UnchangedEntriesStayByteIdentical) {
+    WorkbookBuilder builder;
+    builder.sharedStrings({"<t>label</t>"})
+        .sheet({"One", R"(<row r="1"><c r="A1"><v>1</v></c></row>)"})
+        .sheet({"Two", R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1"><v>2</v></c></row>)"});
+    Workbook& book = open(builder);
+    const auto before = testing::entryNames(path);
+    std::vector<testing::RawEntry> rawBefore;
+    for (const auto& name : before)
+        rawBefore.push_back(testing::rawEntry(path, name));
+    const std::string untouchedSheet = sheetXml(2);
+
+    book.worksheet(0).setValue({1, 1}, 2.54);
+    book.save();
+
+    ASSERT_EQ(testing::entryNames(path), before); // same entries, same order
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const auto after = testing::rawEntry(path, before[i]);
+        if (before[i] == "xl/worksheets/sheet1.xml") {
+            EXPECT_NE(after.crc, rawBefore[i].crc);
+            continue;
+        }
+        EXPECT_EQ(after.crc, rawBefore[i].crc) << before[i];
+        EXPECT_EQ(after.method, rawBefore[i].method) << before[i];
+        EXPECT_EQ(after.compressedBytes, rawBefore[i].compressedBytes) << before[i];
+    }
+    EXPECT_EQ(sheetXml(2), untouchedSheet);
+}
+
+TEST_F(OoxmlWriting, OnlyTheWrittenCellsChangeInTheSheetXml) {
+    const std::string data =
+        R"(<row r="1"><c r="A1" s="0" t="n"><v>1</v></c>   <c r="B1"><v>2</v></c></row>)";
+    WorkbookBuilder builder;
+    builder.sheet(
+        {"Data", data,
+         R"(<pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>)"});
+    Workbook& book = open(builder);
+    std::string expected = sheetXml();
+    book.worksheet(0).setValue({1, 2}, 5.08);
+    book.save();
+    const std::string old = R"(<c r="B1"><v>2</v></c>)";
+    expected.replace(expected.find(old), old.size(), R"(<c r="B1"><v>5.08</v></c>)");
+    EXPECT_EQ(sheetXml(), expected);
+}
+
+TEST_F(OoxmlWriting, SavingWithoutChangesWritesNothing) {
+    WorkbookBuilder builder;
+    builder.sheet({"Data", R"(<row r="1"><c r="A1"><v>1</v></c></row>)"});
+    Workbook& book = open(builder);
+    const auto before = std::filesystem::last_write_time(path);
+    const std::string bytes = testing::fileBytes(path);
+    ::chmod(folder.path().c_str(), 0500); // a write would fail for anyone but root
+    EXPECT_NO_THROW(book.save());
+    ::chmod(folder.path().c_str(), 0700);
+    EXPECT_EQ(std::filesystem::last_write_time(path), before);
+    EXPECT_EQ(testing::fileBytes(path), bytes);
+}
+
+TEST_F(OoxmlWriting, SavingKeepsTheFilePermissions) {
+    WorkbookBuilder builder;
+    builder.sheet({"Data", R"(<row r="1"><c r="A1"><v>1</v></c></row>)"});
+    Workbook& book = open(builder);
+    ::chmod(path.c_str(), 0640);
+    book.worksheet(0).setValue({1, 1}, 2);
+    book.save();
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    // No temporary file is left beside the workbook.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+TEST_F(OoxmlWriting, NonFiniteNumbersAreRefused) {
+    WorkbookBuilder builder;
+    builder.sheet({"Data", R"(<row r="1"><c r="A1"><v>1</v></c></row>)"});
+    Workbook& book = open(builder);
+    EXPECT_THROW(book.worksheet(0).setValue({1, 1}, std::numeric_limits<double>::infinity()),
+                 AutomationError);
+    EXPECT_FALSE(book.modified());
+}
+
+} // namespace
+} // namespace brindlemark::spreadsheet::ooxml
