@@ -20,7 +20,9 @@ QFont arialBold(double points) {
 
 void paintWhite(QWidget& widget) {
     QPalette palette = widget.palette();
+    // Buttons fill their background from the Button role, other widgets from Window.
     palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(widget.backgroundRole(), Qt::white);
     widget.setPalette(palette);
     widget.setAutoFillBackground(true);
 }

@@ -14,6 +14,7 @@ namespace {
 void paint(QWidget& widget, const QColor& colour) {
     QPalette palette = widget.palette();
     palette.setColor(QPalette::Window, colour);
+    palette.setColor(widget.backgroundRole(), colour); // Button for option buttons
     widget.setPalette(palette);
     widget.setAutoFillBackground(true);
 }

@@ -45,7 +45,9 @@ Splash::Splash(app::SettingsStore& settings, QString splashFolder, std::chrono::
     check_->setText(QStringLiteral("Hide this at next startup"));
     check_->setFont(checkFont());
     check_->setAutoFillBackground(true);
-    check_->setPalette(white);
+    QPalette whiteBox = check_->palette();
+    whiteBox.setColor(check_->backgroundRole(), Qt::white);
+    check_->setPalette(whiteBox);
     connect(check_, &QCheckBox::clicked, this, &Splash::Check1_Click);
 }
 

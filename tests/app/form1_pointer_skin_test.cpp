@@ -35,6 +35,14 @@ void moveOver(QWidget& widget, QPoint at = {2, 2}) {
     QApplication::sendEvent(&widget, &move);
 }
 
+// The colour the widget paints behind its content, read from the rendered widget at a spot
+// where no content is drawn: the right end of an option's box, or its background role.
+QColor shownBackground(const QWidget& widget) {
+    if (qobject_cast<const QRadioButton*>(&widget) != nullptr)
+        return widget.grab().toImage().pixelColor(widget.width() - 2, widget.height() / 2);
+    return widget.palette().color(widget.backgroundRole());
+}
+
 using Form1Pointer = Form1Fixture;
 
 TEST_F(Form1Pointer, WithoutTheCursorFileTheButtonsShowTheArrow) {
@@ -96,7 +104,8 @@ TEST_F(Form1Skin, WithoutTheSkinFileEverythingStaysWhite) {
          {static_cast<const QWidget*>(&window), static_cast<const QWidget*>(c.Frame1),
           static_cast<const QWidget*>(c.Frame2), static_cast<const QWidget*>(c.Option3),
           static_cast<const QWidget*>(c.Option4), static_cast<const QWidget*>(c.Option5)})
-        EXPECT_EQ(widget->palette().color(QPalette::Window), QColor(Qt::white));
+        EXPECT_EQ(shownBackground(*widget), QColor(Qt::white))
+            << widget->objectName().toStdString();
     EXPECT_TRUE(window.styleSheet().isEmpty());
 }
 
@@ -112,8 +121,7 @@ TEST_F(Form1Skin, WithTheSkinFileTheButtonFaceColourAndTheSheetApply) {
          {static_cast<const QWidget*>(&window), static_cast<const QWidget*>(c.Frame1),
           static_cast<const QWidget*>(c.Frame2), static_cast<const QWidget*>(c.Option3),
           static_cast<const QWidget*>(c.Option4), static_cast<const QWidget*>(c.Option5)})
-        EXPECT_EQ(widget->palette().color(QPalette::Window), buttonFace)
-            << widget->objectName().toStdString();
+        EXPECT_EQ(shownBackground(*widget), buttonFace) << widget->objectName().toStdString();
     EXPECT_EQ(window.styleSheet(), QString::fromUtf8(sheet));
 }
 

@@ -154,7 +154,7 @@ TEST_F(Form1Startup, WindowAndControlsSitAtTheirPlaces) {
     EXPECT_FALSE(window.windowIcon().isNull());
     EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(window.palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(window.grab().toImage().pixelColor(2, 2), QColor(Qt::white));
 
     struct Place {
         QWidget* widget;
@@ -192,7 +192,9 @@ TEST_F(Form1Startup, WindowAndControlsSitAtTheirPlaces) {
     EXPECT_EQ(c.Combo1->parentWidget(), c.Frame1);
     for (QWidget* option : {c.Option3, c.Option4, c.Option5}) {
         EXPECT_EQ(option->parentWidget(), c.Frame2);
-        EXPECT_EQ(option->palette().color(QPalette::Window), QColor(Qt::white));
+        // The right end of each option's box is empty: its background shows there.
+        EXPECT_EQ(option->grab().toImage().pixelColor(option->width() - 2, option->height() / 2),
+                  QColor(Qt::white));
     }
 
     // Tab order: each control's successor in the focus chain that can take the tab.

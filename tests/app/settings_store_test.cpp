@@ -44,7 +44,7 @@ TEST_F(SettingsStoreTest, WritesReachTheFileAtOnceUnderTheSection) {
 
 TEST_F(SettingsStoreTest, TextValuesAreKeptExactly) {
     SettingsStore store = SettingsStore::iniFile(path());
-    for (const QString value :
+    for (const QString& value :
          {QString("xl*"), QString("Fahrenheit To Celcius"), QString(" 2, 3;x=y")}) {
         store.writeSetting("Extension", value);
         EXPECT_EQ(SettingsStore::iniFile(path()).readSetting("Extension", ""), value);
