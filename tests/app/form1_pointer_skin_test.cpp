@@ -37,8 +37,8 @@ void moveOver(QWidget& widget, QPoint at = {2, 2}) {
 
 // The colour the widget paints behind its content, read from the rendered widget at a spot
 // where no content is drawn: the right end of an option's box, or its background role.
-QColor shownBackground(const QWidget& widget) {
-    if (qobject_cast<const QRadioButton*>(&widget) != nullptr)
+QColor shownBackground(QWidget& widget) {
+    if (qobject_cast<QRadioButton*>(&widget) != nullptr)
         return widget.grab().toImage().pixelColor(widget.width() - 2, widget.height() / 2);
     return widget.palette().color(widget.backgroundRole());
 }
@@ -97,13 +97,11 @@ TEST_F(Form1Pointer, HoveringNeverReplacesTheHourglass) {
 using Form1Skin = Form1Fixture;
 
 TEST_F(Form1Skin, WithoutTheSkinFileEverythingStaysWhite) {
-    const app::Form1& window = startForm();
+    app::Form1& window = startForm();
     EXPECT_FALSE(window.skinApplied());
     const app::Form1Controls& c = window.controls();
-    for (const QWidget* widget :
-         {static_cast<const QWidget*>(&window), static_cast<const QWidget*>(c.Frame1),
-          static_cast<const QWidget*>(c.Frame2), static_cast<const QWidget*>(c.Option3),
-          static_cast<const QWidget*>(c.Option4), static_cast<const QWidget*>(c.Option5)})
+    QWidget* const painted[] = {&window, c.Frame1, c.Frame2, c.Option3, c.Option4, c.Option5};
+    for (QWidget* widget : painted)
         EXPECT_EQ(shownBackground(*widget), QColor(Qt::white))
             << widget->objectName().toStdString();
     EXPECT_TRUE(window.styleSheet().isEmpty());
@@ -112,15 +110,13 @@ TEST_F(Form1Skin, WithoutTheSkinFileEverythingStaysWhite) {
 TEST_F(Form1Skin, WithTheSkinFileTheButtonFaceColourAndTheSheetApply) {
     const QByteArray sheet = "QPushButton { color: #102030; }\n";
     putBesideProgram("x/o.cjs", sheet);
-    const app::Form1& window = startForm();
+    app::Form1& window = startForm();
     EXPECT_TRUE(window.skinApplied());
     const QColor buttonFace = QApplication::palette().color(QPalette::Button);
     ASSERT_NE(buttonFace, QColor(Qt::white)) << "the test needs a non-white button face";
     const app::Form1Controls& c = window.controls();
-    for (const QWidget* widget :
-         {static_cast<const QWidget*>(&window), static_cast<const QWidget*>(c.Frame1),
-          static_cast<const QWidget*>(c.Frame2), static_cast<const QWidget*>(c.Option3),
-          static_cast<const QWidget*>(c.Option4), static_cast<const QWidget*>(c.Option5)})
+    QWidget* const painted[] = {&window, c.Frame1, c.Frame2, c.Option3, c.Option4, c.Option5};
+    for (QWidget* widget : painted)
         EXPECT_EQ(shownBackground(*widget), buttonFace) << widget->objectName().toStdString();
     EXPECT_EQ(window.styleSheet(), QString::fromUtf8(sheet));
 }

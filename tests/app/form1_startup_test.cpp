@@ -145,7 +145,7 @@ TEST_F(Form1Startup, ClosingTheWindowEndsTheProgram) {
 
 // Layout: every control at its place in twips, shown at 15 twips per pixel on a 96 DPI screen.
 TEST_F(Form1Startup, WindowAndControlsSitAtTheirPlaces) {
-    const app::Form1& window = startForm();
+    app::Form1& window = startForm();
     const app::Twips twips = app::Twips::of(window);
     const app::Form1Controls& c = window.controls();
     EXPECT_EQ(window.size(), QSize(twips.x(8040), twips.y(5505)));

@@ -59,6 +59,15 @@ TEST_F(SplashWindow, ShowsThePictureAboveAStripWithTheBox) {
     EXPECT_EQ(splash.windowTitle(), "Brindlemark");
     EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_FALSE(splash.isVisible()); // hidden again after the hold
+
+    // The border: one-pixel lines on all four edges; the strip and the box are white.
+    const QImage shown = splash.grab().toImage();
+    const QColor line = splash.palette().color(QPalette::WindowText);
+    for (QPoint edge : {QPoint(0, 150), QPoint(200, 0), QPoint(399, 150), QPoint(200, 319)})
+        EXPECT_EQ(shown.pixelColor(edge), line) << edge.x() << "," << edge.y();
+    EXPECT_EQ(shown.pixelColor(398, 310), QColor(Qt::white));
+    const QRect box = splash.check()->geometry();
+    EXPECT_EQ(shown.pixelColor(box.right() - 2, box.center().y()), QColor(Qt::white));
     EXPECT_FALSE(store.contains("ShowAgain"));
 }
 

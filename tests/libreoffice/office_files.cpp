@@ -3,6 +3,8 @@
 #include "spreadsheet/csv/csv_table.h"
 
 #include <cstdlib>
+#include <regex>
+#include <zip.h>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -131,6 +133,25 @@ std::map<std::string, std::vector<std::vector<std::string>>> storedValues(
         }
     }
     return sheets;
+}
+
+void setActiveTabOfXlsx(const std::filesystem::path& workbook, int index) {
+    int error = 0;
+    zip_t* archive = zip_open(workbook.c_str(), 0, &error);
+    if (!archive)
+        throw std::runtime_error("cannot open " + workbook.string());
+    zip_stat_t stat;
+    zip_stat(archive, "xl/workbook.xml", 0, &stat);
+    std::string xml(stat.size, '\0');
+    zip_file_t* file = zip_fopen(archive, "xl/workbook.xml", 0);
+    zip_fread(file, xml.data(), xml.size());
+    zip_fclose(file);
+    xml = std::regex_replace(xml, std::regex("activeTab=\"[0-9]+\""),
+                             "activeTab=\"" + std::to_string(index) + "\"");
+    zip_source_t* source = zip_source_buffer(archive, xml.data(), xml.size(), 0);
+    zip_file_add(archive, "xl/workbook.xml", source, ZIP_FL_OVERWRITE);
+    if (zip_close(archive) != 0)
+        throw std::runtime_error("cannot rewrite " + workbook.string());
 }
 
 std::string sampleFlatSpreadsheet() {

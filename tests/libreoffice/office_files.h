@@ -21,6 +21,9 @@ std::filesystem::path convertWithOffice(const std::filesystem::path& source,
 std::map<std::string, std::vector<std::vector<std::string>>> storedValues(
     const std::filesystem::path& workbook, const std::filesystem::path& workFolder);
 
+// Makes sheet `index` (0-based) the active sheet of an .xlsx the office wrote.
+void setActiveTabOfXlsx(const std::filesystem::path& workbook, int index);
+
 // The flat ODF document used by most tests: sheets "Lengths", "Hidden" (hidden) and
 // "Active" (the active sheet), with numbers, a date, a percentage, text, formulas and a
 // grouped number format.

@@ -98,14 +98,15 @@ TEST_F(OfficeLifecycle, CrashIsReportedForThatFileAndTheNextFileGetsANewOffice) 
 
 TEST_F(OfficeLifecycle, UnreadableFileIsReportedAndTheOfficeCarriesOn) {
     EngineSet engines(numfmt::NumberLocale::usEnglish(), EngineChoice::LibreOffice);
-    const auto broken = folder_.file("broken.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
-                                                       std::string(600, '\x07'));
+    // A zip that ends half-way: an .ods cut short by a failed copy.
+    const std::string whole = testing::contentOf(workbook_);
+    const auto broken = folder_.file("broken.ods", whole.substr(0, whole.size() / 3));
     auto application = engines.applicationFor(broken);
     try {
         application->open(broken);
         ADD_FAILURE() << "opened a broken file";
     } catch (const AutomationError& error) {
-        EXPECT_NE(std::string(error.what()).find("broken.xls"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("broken.ods"), std::string::npos) << error.what();
     }
     EXPECT_EQ(application->open(workbook_).worksheet(0).text({2, 1}), "2001");
 }

@@ -262,6 +262,13 @@ void CalcWorkbook::close() noexcept {
             // A document that will not close dies with the office process.
         }
         document_.clear();
+        // An office that died cannot remove the lock file it made when it loaded the
+        // workbook; the file was unlocked before, so the lock is ours to remove.
+        if (!office_->alive()) {
+            std::error_code ignored;
+            std::filesystem::remove(
+                path_.parent_path() / (".~lock." + path_.filename().string() + "#"), ignored);
+        }
     }
     if (!scratch_.empty()) {
         std::error_code ignored;
