@@ -3,12 +3,16 @@
 // the least any tool that rewrites the workbook must do. Each measurement runs in its own
 // child process so that its peak memory is its own.
 //
-// usage: bm_ooxml_bench [rows] [columns]   (default 50000 x 20 = 1,000,000 cells)
+// usage: bm_ooxml_bench [rows] [columns] [repeats]
+//        (default 50000 x 20 = 1,000,000 cells, 3 repeats)
+// The two are measured in turns; the best time of each is compared, being the one least
+// disturbed by whatever else runs on the machine.
 
 #include "large_workbook.h"
 #include "spreadsheet/numfmt/numeric_text.h"
 #include "spreadsheet/ooxml/ooxml_application.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +34,8 @@ using namespace brindlemark;
 
 struct Measurement {
     double seconds = 0;
-    double cpuSeconds = 0; // user + system: less disturbed by other load on the machine
+    double cpuSeconds = 0;    // user + system: less disturbed by other load on the machine
+    double systemSeconds = 0; // mostly page faults of fresh memory
     long peakKilobytes = 0;
 };
 
@@ -55,7 +60,12 @@ Measurement measureInChild(const std::function<void()>& work) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("child failed");
     const auto cpu = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
     return {std::chrono::duration<double>(end - start).count(),
-            cpu(usage.ru_utime) + cpu(usage.ru_stime), usage.ru_maxrss};
+            cpu(usage.ru_utime) + cpu(usage.ru_stime), cpu(usage.ru_stime), usage.ru_maxrss};
+}
+
+Measurement best(const Measurement& a, const Measurement& b) {
+    return {std::min(a.seconds, b.seconds), std::min(a.cpuSeconds, b.cpuSeconds),
+            std::min(a.systemSeconds, b.systemSeconds), std::max(a.peakKilobytes, b.peakKilobytes)};
 }
 
 void zipRoundTrip(const fs::path& source, const fs::path& target) {
@@ -85,13 +95,16 @@ void zipRoundTrip(const fs::path& source, const fs::path& target) {
 void convertWithEngine(const fs::path& path) {
     const auto locale = numfmt::NumberLocale::usEnglish();
     auto application = spreadsheet::ooxml::makeOoxmlApplication(locale);
-    using Clock = std::chrono::steady_clock;
-    const auto seconds = [](Clock::time_point a, Clock::time_point b) {
-        return std::chrono::duration<double>(b - a).count();
+    // Processor time of this process so far: the phases' shares survive a loaded machine.
+    const auto clock = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const auto cpu = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+        return cpu(usage.ru_utime) + cpu(usage.ru_stime);
     };
-    const auto start = Clock::now();
+    const auto start = clock();
     auto& book = application->open(path);
-    const auto opened = Clock::now();
+    const auto opened = clock();
     std::size_t written = 0;
     for (std::size_t i = 0; i < book.worksheetCount(); ++i) {
         auto& sheet = book.worksheet(i);
@@ -105,12 +118,12 @@ void convertWithEngine(const fs::path& path) {
             ++written;
         });
     }
-    const auto scanned = Clock::now();
+    const auto scanned = clock();
     book.save();
-    const auto saved = Clock::now();
+    const auto saved = clock();
     application->quit();
-    std::printf("  engine wrote %zu cells; open %.3f s, scan %.3f s, save %.3f s\n", written,
-                seconds(start, opened), seconds(opened, scanned), seconds(scanned, saved));
+    std::printf("  engine wrote %zu cells; cpu: open %.3f s, scan %.3f s, save %.3f s\n", written,
+                opened - start, scanned - opened, saved - scanned);
     std::fflush(stdout);
 }
 
@@ -119,6 +132,7 @@ void convertWithEngine(const fs::path& path) {
 int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 50000;
     const int columns = argc > 2 ? std::atoi(argv[2]) : 20;
+    const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
     char pattern[] = "/tmp/bm-ooxml-bench-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     const fs::path folder = pattern;
@@ -130,16 +144,26 @@ int main(int argc, char** argv) {
                     static_cast<double>(fs::file_size(workbook)) / 1e6);
         std::fflush(stdout);
 
-        const Measurement baseline =
-            measureInChild([&] { zipRoundTrip(workbook, folder / "roundtrip.xlsx"); });
-        const Measurement ours = measureInChild([&] { convertWithEngine(workbook); });
+        Measurement baseline;
+        Measurement ours;
+        for (int repeat = 0; repeat < repeats; ++repeat) {
+            const Measurement plain =
+                measureInChild([&] { zipRoundTrip(workbook, folder / "roundtrip.xlsx"); });
+            // The engine saves in place: every turn converts a fresh copy.
+            const fs::path copy = folder / "converted.xlsx";
+            fs::copy_file(workbook, copy, fs::copy_options::overwrite_existing);
+            const Measurement engine = measureInChild([&] { convertWithEngine(copy); });
+            baseline = repeat == 0 ? plain : best(baseline, plain);
+            ours = repeat == 0 ? engine : best(ours, engine);
+        }
 
-        std::printf("zip round trip (libzip, every entry recompressed): %.3f s (cpu %.3f s), "
-                    "peak %.1f MB\n",
-                    baseline.seconds, baseline.cpuSeconds, baseline.peakKilobytes / 1024.0);
-        std::printf("engine open + visit every cell + convert + save:  %.3f s (cpu %.3f s), "
-                    "peak %.1f MB\n",
-                    ours.seconds, ours.cpuSeconds, ours.peakKilobytes / 1024.0);
+        std::printf("zip round trip (libzip, every entry recompressed): %.3f s (cpu %.3f s, "
+                    "system %.3f s), peak %.1f MB\n",
+                    baseline.seconds, baseline.cpuSeconds, baseline.systemSeconds,
+                    baseline.peakKilobytes / 1024.0);
+        std::printf("engine open + visit every cell + convert + save:  %.3f s (cpu %.3f s, "
+                    "system %.3f s), peak %.1f MB\n",
+                    ours.seconds, ours.cpuSeconds, ours.systemSeconds, ours.peakKilobytes / 1024.0);
         std::printf("ratio engine / round trip: %.2f wall, %.2f cpu (goal <= 1.00); "
                     "engine peak goal < 150 MB\n",
                     ours.seconds / baseline.seconds, ours.cpuSeconds / baseline.cpuSeconds);

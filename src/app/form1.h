@@ -6,10 +6,12 @@
 // SettingsStore, and the button handlers report failures through HandlerSteps.
 
 #include "app/form1_controls.h"
+#include "app/run_hooks.h"
 #include "app/startup_hooks.h"
 #include "filelist/file_list_model.h"
 
 #include <QCursor>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -21,6 +23,7 @@ class Splash;
 namespace brindlemark::app {
 
 class DialogService;
+class HandlerSteps;
 class SettingsStore;
 
 // Pointer states of the window.
@@ -66,12 +69,20 @@ class Form1 : public QWidget {
     void MaybeOpenHomePage();
     void CheckSpreadsheetInstalled();
 
-    // Handlers of the buttons that add files and run the conversion; they do nothing here.
-    // A window that does more overrides them (see form1_factory.h).
-    virtual void PushButton1_Click() {}
-    virtual void PushButton2_Click() {}
-    virtual void PushButton4_Click() {}
-    virtual void PushButton5_Click() {}
+    // The check for an open spreadsheet application and the block picker of the run.
+    RunHooks& runHooks() { return runHooks_; }
+
+    // "Add Excel Files", "Add All Excel Files In Folder", "Load Sample/Example Files"
+    // (form1_add_files.cpp).
+    void PushButton1_Click();
+    void PushButton5_Click();
+    void PushButton4_Click();
+    // "Start Converting" (form1_conversion_run.cpp).
+    void PushButton2_Click();
+    // True when a spreadsheet application is open and the user chose not to go on.
+    bool CancelForRunningSpreadsheet();
+    // Local files and folders dropped onto the list, in the drop's order (form1_drop.cpp).
+    void ListView1_OLEDragDrop(const QStringList& droppedPaths);
 
     void PushButton3_Click();
     void PushButton7_Click();
@@ -104,10 +115,15 @@ class Form1 : public QWidget {
     void fillChooser();
     void restoreConversion();
     void remember(const QString& key, const QString& value);
+    // Steps 108 to 146 of the run: every listed file, with the progress window up.
+    void convertListedFiles(HandlerSteps& steps);
+    // Lets the window repaint and take clicks while a folder is walked.
+    static void processPendingEvents();
 
     DialogService& dialogs_;
     SettingsStore& settings_;
     StartupHooks hooks_;
+    RunHooks runHooks_ = RunHooks::forRunningProgram();
     filelist::FileListModel fileList_;
     Form1Controls ui_;
     std::unique_ptr<splash::Splash> splash_;

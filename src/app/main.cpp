@@ -2,7 +2,7 @@
 // -platform, still apply). BRINDLEMARK_SCREENSHOT=FILE saves a picture of the window shortly
 // after it opens and ends the program, for looking at the layout without a person present.
 
-#include "app/form1_factory.h"
+#include "app/form1.h"
 #include "app/qt_dialog_service.h"
 #include "app/settings_store.h"
 
@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -31,8 +32,8 @@ int main(int argc, char** argv) {
 
     QtDialogService dialogs;
     SettingsStore settings = SettingsStore::forCurrentUser();
-    const std::unique_ptr<Form1> form =
-        makeForm1(dialogs, settings, StartupHooks::forRunningProgram());
+    const auto form =
+        std::make_unique<Form1>(dialogs, settings, StartupHooks::forRunningProgram());
     dialogs.setOwner(form.get());
     QObject::connect(form.get(), &Form1::unloaded, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);

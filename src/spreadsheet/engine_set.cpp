@@ -14,8 +14,6 @@
 #include "spreadsheet/libreoffice/office_process.h"
 #endif
 
-#include <zip.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -24,27 +22,38 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <zip.h>
 
 namespace brindlemark::spreadsheet {
 
 namespace {
 
-enum class FileKind { OoxmlWorkbook, OtherZip, OdfPackage, OleCompound, EncryptedOoxml, Text, Xml,
-                      Unknown };
+enum class FileKind {
+    OoxmlWorkbook,
+    OtherZip,
+    OdfPackage,
+    OleCompound,
+    Encrypted,
+    Text,
+    Xml,
+    Unknown
+};
 
-std::string quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+std::string quoted(const std::filesystem::path& path) {
+    return "\"" + path.string() + "\"";
+}
 
 std::vector<unsigned char> readPrefix(const std::filesystem::path& path, std::size_t size) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw AutomationError("Cannot read " + quoted(path) + ": " + std::strerror(errno));
+    if (!in) throw AutomationError("Cannot read " + quoted(path) + ": " + std::strerror(errno));
     std::vector<unsigned char> bytes(size);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     return bytes;
 }
 
-bool startsWith(const std::vector<unsigned char>& bytes, std::initializer_list<unsigned char> magic) {
+bool startsWith(const std::vector<unsigned char>& bytes,
+                std::initializer_list<unsigned char> magic) {
     return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
 }
 
@@ -53,13 +62,11 @@ std::optional<std::string> readZipEntry(zip_t* archive, const char* name) {
     if (zip_stat(archive, name, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
         return std::nullopt;
     zip_file_t* file = zip_fopen(archive, name, 0);
-    if (!file)
-        return std::nullopt;
+    if (!file) return std::nullopt;
     std::string content(static_cast<std::size_t>(stat.size), '\0');
     const zip_int64_t got = zip_fread(file, content.data(), content.size());
     zip_fclose(file);
-    if (got < 0)
-        return std::nullopt;
+    if (got < 0) return std::nullopt;
     content.resize(static_cast<std::size_t>(got));
     return content;
 }
@@ -70,18 +77,20 @@ FileKind classifyZip(const std::filesystem::path& path) {
     int error = 0;
     std::unique_ptr<zip_t, decltype(&zip_discard)> archive(
         zip_open(path.c_str(), ZIP_RDONLY, &error), &zip_discard);
-    if (!archive)
-        return FileKind::Unknown;
-    if (zip_name_locate(archive.get(), "mimetype", 0) >= 0)
+    if (!archive) return FileKind::Unknown;
+    if (zip_name_locate(archive.get(), "mimetype", 0) >= 0) {
+        // A password-protected ODF document lists how each of its parts is encrypted.
+        const auto manifest = readZipEntry(archive.get(), "META-INF/manifest.xml");
+        if (manifest && manifest->find("encryption-data") != std::string::npos)
+            return FileKind::Encrypted;
         return FileKind::OdfPackage;
+    }
     const auto types = readZipEntry(archive.get(), "[Content_Types].xml");
-    if (!types)
-        return FileKind::OtherZip;
-    for (const char* mainPart : {"spreadsheetml.sheet.main+xml", "spreadsheetml.template.main+xml",
-                                 "ms-excel.sheet.macroEnabled.main+xml",
-                                 "ms-excel.template.macroEnabled.main+xml"}) {
-        if (types->find(mainPart) != std::string::npos)
-            return FileKind::OoxmlWorkbook;
+    if (!types) return FileKind::OtherZip;
+    for (const char* mainPart :
+         {"spreadsheetml.sheet.main+xml", "spreadsheetml.template.main+xml",
+          "ms-excel.sheet.macroEnabled.main+xml", "ms-excel.template.macroEnabled.main+xml"}) {
+        if (types->find(mainPart) != std::string::npos) return FileKind::OoxmlWorkbook;
     }
     return FileKind::OtherZip;
 }
@@ -89,16 +98,14 @@ FileKind classifyZip(const std::filesystem::path& path) {
 // Reads the directory of an OLE compound file far enough to see whether it holds an
 // "EncryptedPackage" stream: that is how a password-protected OOXML workbook is stored.
 class CompoundDirectory {
-public:
+  public:
     explicit CompoundDirectory(const std::filesystem::path& path) : in_(path, std::ios::binary) {}
 
     bool hasStream(const std::u16string& wanted) {
         std::array<unsigned char, 512> header{};
-        if (!readAt(0, header.data(), header.size()))
-            return false;
+        if (!readAt(0, header.data(), header.size())) return false;
         const unsigned shift = le16(&header[30]);
-        if (shift < 7 || shift > 16)
-            return false;
+        if (shift < 7 || shift > 16) return false;
         sectorSize_ = std::size_t{1} << shift;
         const std::uint32_t fatSectorCount = le32(&header[44]);
         const std::uint32_t firstDirectorySector = le32(&header[48]);
@@ -108,11 +115,10 @@ public:
         for (std::size_t i = 0; i < 109 && fatSectors.size() < fatSectorCount; ++i)
             fatSectors.push_back(le32(&header[76 + 4 * i]));
         std::vector<unsigned char> sector(sectorSize_);
-        for (int guard = 0; fatSectors.size() < fatSectorCount && difatSector < kMaxRegular &&
-                            guard < 1 << 20;
+        for (int guard = 0;
+             fatSectors.size() < fatSectorCount && difatSector < kMaxRegular && guard < 1 << 20;
              ++guard) {
-            if (!readSector(difatSector, sector))
-                return false;
+            if (!readSector(difatSector, sector)) return false;
             for (std::size_t i = 0; i + 4 < sectorSize_ && fatSectors.size() < fatSectorCount;
                  i += 4)
                 fatSectors.push_back(le32(&sector[i]));
@@ -120,32 +126,28 @@ public:
         }
         std::vector<std::uint32_t> fat;
         for (const std::uint32_t fatSector : fatSectors) {
-            if (!readSector(fatSector, sector))
-                return false;
+            if (!readSector(fatSector, sector)) return false;
             for (std::size_t i = 0; i < sectorSize_; i += 4)
                 fat.push_back(le32(&sector[i]));
         }
 
         std::uint32_t current = firstDirectorySector;
         for (std::size_t visited = 0; current < kMaxRegular && visited <= fat.size(); ++visited) {
-            if (!readSector(current, sector))
-                return false;
+            if (!readSector(current, sector)) return false;
             for (std::size_t entry = 0; entry + 128 <= sectorSize_; entry += 128) {
                 const unsigned nameBytes = le16(&sector[entry + 64]);
-                if (nameBytes < 2 || nameBytes > 64)
-                    continue;
+                if (nameBytes < 2 || nameBytes > 64) continue;
                 std::u16string name;
                 for (unsigned i = 0; i + 2 < nameBytes + 0u; i += 2)
                     name.push_back(static_cast<char16_t>(le16(&sector[entry + i])));
-                if (name == wanted)
-                    return true;
+                if (name == wanted) return true;
             }
             current = current < fat.size() ? fat[current] : kEndOfChain;
         }
         return false;
     }
 
-private:
+  private:
     static constexpr std::uint32_t kMaxRegular = 0xFFFFFFFA;
     static constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
 
@@ -170,13 +172,11 @@ private:
 // Text tables carry no NUL bytes; XML text (flat ODF, XML spreadsheets, HTML) goes to
 // LibreOffice rather than being read as a one-column table.
 FileKind classifyText(const std::vector<unsigned char>& prefix) {
-    if (std::find(prefix.begin(), prefix.end(), 0) != prefix.end())
-        return FileKind::Unknown;
+    if (std::find(prefix.begin(), prefix.end(), 0) != prefix.end()) return FileKind::Unknown;
     std::size_t start = startsWith(prefix, {0xEF, 0xBB, 0xBF}) ? 3 : 0;
     while (start < prefix.size() && std::isspace(prefix[start]))
         ++start;
-    if (start < prefix.size() && prefix[start] == '<')
-        return FileKind::Xml;
+    if (start < prefix.size() && prefix[start] == '<') return FileKind::Xml;
     return FileKind::Text;
 }
 
@@ -185,15 +185,14 @@ FileKind classify(const std::filesystem::path& path) {
     if (startsWith(prefix, {'P', 'K', 3, 4}) || startsWith(prefix, {'P', 'K', 5, 6}))
         return classifyZip(path);
     if (startsWith(prefix, {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1})) {
-        return CompoundDirectory(path).hasStream(u"EncryptedPackage") ? FileKind::EncryptedOoxml
+        return CompoundDirectory(path).hasStream(u"EncryptedPackage") ? FileKind::Encrypted
                                                                       : FileKind::OleCompound;
     }
-    if (prefix.empty())
-        return FileKind::Text;  // an empty table
+    if (prefix.empty()) return FileKind::Text; // an empty table
     return classifyText(prefix);
 }
 
-}  // namespace
+} // namespace
 
 struct EngineSet::State {
     numfmt::NumberLocale locale;
@@ -203,8 +202,7 @@ struct EngineSet::State {
 
     std::unique_ptr<Application> libreOfficeFor(const std::filesystem::path&) {
         // A process that died while working on an earlier file is replaced here.
-        if (!office || !office->alive())
-            office = libreoffice::OfficeProcess::start();
+        if (!office || !office->alive()) office = libreoffice::OfficeProcess::start();
         return libreoffice::makeLibreOfficeApplication(office);
     }
 #else
@@ -238,7 +236,7 @@ std::unique_ptr<Application> EngineSet::applicationFor(const std::filesystem::pa
         throw AutomationError("Cannot open " + quoted(path) + ": it is a folder, not a workbook.");
 
     const FileKind kind = classify(path);
-    if (kind == FileKind::EncryptedOoxml)
+    if (kind == FileKind::Encrypted)
         throw AutomationError("Cannot open " + quoted(path) +
                               ": the workbook is password-protected. Remove the password and "
                               "try again.");
@@ -247,10 +245,8 @@ std::unique_ptr<Application> EngineSet::applicationFor(const std::filesystem::pa
     case EngineChoice::LibreOffice:
         return state_->libreOfficeFor(path);
     case EngineChoice::BuiltIn:
-        if (kind == FileKind::OoxmlWorkbook)
-            return state_->builtInOoxml(path);
-        if (kind == FileKind::Text)
-            return csv::makeCsvApplication(state_->locale);
+        if (kind == FileKind::OoxmlWorkbook) return state_->builtInOoxml(path);
+        if (kind == FileKind::Text) return csv::makeCsvApplication(state_->locale);
         throw AutomationError("Cannot open " + quoted(path) +
                               " with the built-in engines: they read only OOXML workbooks "
                               "(.xlsx, .xlsm) and text tables (.csv, .tsv, .txt). Choose "
@@ -268,7 +264,7 @@ std::unique_ptr<Application> EngineSet::applicationFor(const std::filesystem::pa
     case FileKind::OtherZip:
     case FileKind::Xml:
         return state_->libreOfficeFor(path);
-    case FileKind::EncryptedOoxml:
+    case FileKind::Encrypted:
     case FileKind::Unknown:
         break;
     }
@@ -276,4 +272,4 @@ std::unique_ptr<Application> EngineSet::applicationFor(const std::filesystem::pa
                           ": the file is not a workbook in a format this program knows.");
 }
 
-}  // namespace brindlemark::spreadsheet
+} // namespace brindlemark::spreadsheet

@@ -1,6 +1,7 @@
 #pragma once
 // A main window on temporary folders: its own settings file, a program folder to put
-// HAND-M.CUR, x/o.cjs or Splash/ into, a scripted dialog service and recorded page openings.
+// HAND-M.CUR, x/o.cjs, Splash/ or Samples/ into, a scripted dialog service, recorded page
+// openings, a scripted check for an open spreadsheet application and a scripted block picker.
 
 #include "app/form1.h"
 #include "app/settings_store.h"
@@ -9,8 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <deque>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace brindlemark::testing {
@@ -55,6 +60,20 @@ class Form1Fixture : public ::testing::Test {
     app::Form1& startForm() {
         form = std::make_unique<app::Form1>(dialogs, *store, hooks());
         dialogs.visibleProbe = [this] { return form->isVisible(); };
+        form->runHooks().findRunningSpreadsheet = [this] {
+            ++probes;
+            return runningSpreadsheet;
+        };
+        form->runHooks().pickBlock = [this](spreadsheet::Workbook& workbook, QWidget*) {
+            pickedIn.push_back(workbook.path());
+            std::optional<app::PickedBlock> answer;
+            if (!blockAnswers.empty()) {
+                answer = blockAnswers.front();
+                blockAnswers.pop_front();
+            }
+            if (whilePicking) whilePicking();
+            return answer;
+        };
         form->startUp();
         return *form;
     }
@@ -73,6 +92,12 @@ class Form1Fixture : public ::testing::Test {
     int draws = 0;
     bool engineAvailable = true;
     std::vector<QUrl> openedUrls;
+
+    std::optional<app::RunningSpreadsheet> runningSpreadsheet; // none open unless set
+    int probes = 0;
+    std::deque<std::optional<app::PickedBlock>> blockAnswers; // Cancel when empty
+    std::vector<std::filesystem::path> pickedIn;               // workbooks shown in the picker
+    std::function<void()> whilePicking;                        // runs while a picker is up
 };
 
 } // namespace brindlemark::testing

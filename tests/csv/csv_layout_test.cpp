@@ -55,14 +55,18 @@ TEST(CsvLayout, ReplacingFieldsKeepsEverythingElse) {
 }
 
 TEST(CsvLayout, EncodingIsDetected) {
-    EXPECT_EQ(CsvTable::parse("\xEF\xBB\xBF" "1\n", ',').layout().encoding,
+    EXPECT_EQ(CsvTable::parse("\xEF\xBB\xBF"
+                              "1\n",
+                              ',')
+                  .layout()
+                  .encoding,
               TextEncoding::Utf8WithBom);
     EXPECT_EQ(CsvTable::parse("\xC3\xA9\n", ',').layout().encoding, TextEncoding::Utf8);
     EXPECT_EQ(CsvTable::parse("\xE9\n", ',').layout().encoding, TextEncoding::Latin1);
     EXPECT_EQ(encodeFromUtf8("\xE2\x82\xAC\xC3\xA9", TextEncoding::Latin1), "\x80\xE9");
-    EXPECT_EQ(encodeFromUtf8(decodeToUtf8("\x80\x9F\xFF", TextEncoding::Latin1),
-                             TextEncoding::Latin1),
-              "\x80\x9F\xFF");
+    EXPECT_EQ(
+        encodeFromUtf8(decodeToUtf8("\x80\x9F\xFF", TextEncoding::Latin1), TextEncoding::Latin1),
+        "\x80\x9F\xFF");
 }
 
 TEST(CsvLayout, NumbersAreWrittenInFullWithTheLocaleSeparator) {
@@ -78,5 +82,5 @@ TEST(CsvLayout, NumbersAreWrittenInFullWithTheLocaleSeparator) {
     EXPECT_EQ(formatNumberForTable(-2.5e-9, german), "-2,5e-09");
 }
 
-}  // namespace
-}  // namespace brindlemark::spreadsheet::csv
+} // namespace
+} // namespace brindlemark::spreadsheet::csv

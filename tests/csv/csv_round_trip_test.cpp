@@ -14,7 +14,9 @@ namespace {
 using brindlemark::testing::contentOf;
 using brindlemark::testing::ScratchFolder;
 
-numfmt::NumberLocale decimalComma() { return {",", ".", "€"}; }
+numfmt::NumberLocale decimalComma() {
+    return {",", ".", "€"};
+}
 
 // Multiplies every numeric cell of the range by factor, reading the displayed text as a
 // scan does.
@@ -76,14 +78,16 @@ TEST(CsvRoundTrip, CellsShowTheFieldTextAndSheetIsNamedAfterTheFile) {
 
 TEST(CsvRoundTrip, BomAndCrLfAreKept) {
     ScratchFolder folder;
-    const auto path = folder.file("bom.csv", "\xEF\xBB\xBFinch,label\r\n1,\xC3\xA9t\xC3\xA9\r\n4,x\r\n");
+    const auto path =
+        folder.file("bom.csv", "\xEF\xBB\xBFinch,label\r\n1,\xC3\xA9t\xC3\xA9\r\n4,x\r\n");
     EXPECT_EQ(convertWholeTable(path, 2.54, numfmt::NumberLocale::usEnglish()),
               "\xEF\xBB\xBFinch,label\r\n2.54,\xC3\xA9t\xC3\xA9\r\n10.16,x\r\n");
 }
 
 TEST(CsvRoundTrip, DecimalCommaLocaleWithSemicolonDelimiter) {
     ScratchFolder folder;
-    const auto path = folder.file("eu.csv", "Wert;Einheit;Anzahl\r\n1,5;cm;2\r\n\"1.000,5\";m;x\r\n");
+    const auto path =
+        folder.file("eu.csv", "Wert;Einheit;Anzahl\r\n1,5;cm;2\r\n\"1.000,5\";m;x\r\n");
     EXPECT_EQ(convertWholeTable(path, 2, decimalComma()),
               "Wert;Einheit;Anzahl\r\n3;cm;4\r\n\"2001\";m;x\r\n");
 
@@ -100,22 +104,24 @@ TEST(CsvRoundTrip, DecimalCommaNumberIsQuotedInACommaTable) {
 
 TEST(CsvRoundTrip, Latin1BytesAreWrittenBackUnchanged) {
     ScratchFolder folder;
-    const std::string original = "Stra\xDF" "e;L\xE4nge\n\x80 Preis;12\n";
+    const std::string original = "Stra\xDF"
+                                 "e;L\xE4nge\n\x80 Preis;12\n";
     const auto path = folder.file("latin.txt", original);
     auto application = makeCsvApplication(numfmt::NumberLocale::usEnglish());
     Workbook& book = application->open(path);
-    EXPECT_EQ(book.activeSheet().text({1, 1}), "Stra\xC3\x9F" "e");
+    EXPECT_EQ(book.activeSheet().text({1, 1}), "Stra\xC3\x9F"
+                                               "e");
     EXPECT_EQ(book.activeSheet().text({2, 1}), "\xE2\x82\xAC Preis");
     book.activeSheet().setValue({2, 2}, 24);
     book.save();
-    EXPECT_EQ(contentOf(path), "Stra\xDF" "e;L\xE4nge\n\x80 Preis;24\n");
+    EXPECT_EQ(contentOf(path), "Stra\xDF"
+                               "e;L\xE4nge\n\x80 Preis;24\n");
 }
 
 TEST(CsvRoundTrip, TabSeparatedWithoutFinalLineBreak) {
     ScratchFolder folder;
     const auto path = folder.file("t.tsv", "1\t2.5\n3\tcm");
-    EXPECT_EQ(convertWholeTable(path, 10, numfmt::NumberLocale::usEnglish()),
-              "10\t25\n30\tcm");
+    EXPECT_EQ(convertWholeTable(path, 10, numfmt::NumberLocale::usEnglish()), "10\t25\n30\tcm");
 }
 
 TEST(CsvRoundTrip, CellsPastTheStoredFieldsAreAdded) {
@@ -162,8 +168,7 @@ TEST(CsvRoundTrip, FailedSaveLeavesTheFileAndNoTemporaryBehind) {
     auto application = makeCsvApplication(numfmt::NumberLocale::usEnglish());
     Workbook& book = application->open(path);
     book.activeSheet().setValue({1, 1}, 2);
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read |
                                                     std::filesystem::perms::owner_exec);
     EXPECT_THROW(book.save(), AutomationError);
@@ -211,5 +216,5 @@ TEST(CsvRoundTrip, MissingFileIsNamedInTheError) {
     }
 }
 
-}  // namespace
-}  // namespace brindlemark::spreadsheet::csv
+} // namespace
+} // namespace brindlemark::spreadsheet::csv

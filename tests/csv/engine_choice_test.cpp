@@ -4,10 +4,9 @@
 #include "scratch_folder.h"
 #include "spreadsheet/engine_set.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <zip.h>
-
-#include <cstdint>
 
 namespace brindlemark::spreadsheet {
 namespace {
@@ -39,10 +38,10 @@ std::string compoundFileWithStream(const std::u16string& streamName) {
     putLe(bytes, 28, 0xFFFE, 2);
     putLe(bytes, 30, 9, 2);
     putLe(bytes, 32, 6, 2);
-    putLe(bytes, 44, 1, 4);           // one FAT sector
-    putLe(bytes, 48, 1, 4);           // directory starts in sector 1
-    putLe(bytes, 60, 0xFFFFFFFE, 4);  // no mini FAT
-    putLe(bytes, 68, 0xFFFFFFFE, 4);  // no DIFAT sectors
+    putLe(bytes, 44, 1, 4);          // one FAT sector
+    putLe(bytes, 48, 1, 4);          // directory starts in sector 1
+    putLe(bytes, 60, 0xFFFFFFFE, 4); // no mini FAT
+    putLe(bytes, 68, 0xFFFFFFFE, 4); // no DIFAT sectors
     for (int i = 0; i < 109; ++i)
         putLe(bytes, 76 + 4 * i, i == 0 ? 0 : 0xFFFFFFFF, 4);
     const std::size_t fat = 512;
@@ -101,7 +100,8 @@ TEST(EngineChoice, MissingFileAndFolderAreNamed) {
 TEST(EngineChoice, EncryptedOoxmlIsReportedAsPasswordProtected) {
     ScratchFolder folder;
     const auto path = folder.file("secret.xlsx", compoundFileWithStream(u"EncryptedPackage"));
-    for (const auto choice : {EngineChoice::Auto, EngineChoice::BuiltIn, EngineChoice::LibreOffice}) {
+    for (const auto choice :
+         {EngineChoice::Auto, EngineChoice::BuiltIn, EngineChoice::LibreOffice}) {
         EngineSet engines(numfmt::NumberLocale::usEnglish(), choice);
         const auto message = messageOf([&] { engines.applicationFor(path); });
         EXPECT_NE(message.find("password-protected"), std::string::npos) << message;
@@ -109,13 +109,27 @@ TEST(EngineChoice, EncryptedOoxmlIsReportedAsPasswordProtected) {
     }
 }
 
+TEST(EngineChoice, EncryptedOdfIsReportedAsPasswordProtected) {
+    ScratchFolder folder;
+    const auto path = zipWith(
+        folder.path() / "locked.ods",
+        {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+         {"META-INF/manifest.xml",
+          "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:"
+          "1.0\"><manifest:file-entry manifest:full-path=\"content.xml\"><manifest:encryption-"
+          "data manifest:checksum-type=\"SHA1/1K\"/></manifest:file-entry></manifest:manifest>"}});
+    EngineSet engines(numfmt::NumberLocale::usEnglish());
+    const auto message = messageOf([&] { engines.applicationFor(path); });
+    EXPECT_NE(message.find("password-protected"), std::string::npos) << message;
+}
+
 TEST(EngineChoice, BuiltInRefusesFormatsOnlyLibreOfficeReads) {
     ScratchFolder folder;
     EngineSet engines(numfmt::NumberLocale::usEnglish(), EngineChoice::BuiltIn);
     const auto xls = folder.file("old.xls", compoundFileWithStream(u"Workbook"));
-    const auto ods = zipWith(folder.path() / "calc.ods",
-                             {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-                              {"content.xml", "<x/>"}});
+    const auto ods = zipWith(
+        folder.path() / "calc.ods",
+        {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", "<x/>"}});
     const auto xlsb = zipWith(
         folder.path() / "binary.xlsb",
         {{"[Content_Types].xml",
@@ -136,5 +150,5 @@ TEST(EngineChoice, BinaryFilesOfNoKnownKindAreRefused) {
     EXPECT_NE(message.find("not a workbook"), std::string::npos) << message;
 }
 
-}  // namespace
-}  // namespace brindlemark::spreadsheet
+} // namespace
+} // namespace brindlemark::spreadsheet

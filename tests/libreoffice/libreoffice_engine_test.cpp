@@ -6,10 +6,9 @@
 #include "spreadsheet/engine_set.h"
 #include "spreadsheet/numfmt/numeric_text.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace brindlemark::spreadsheet {
 namespace {
@@ -51,8 +50,7 @@ void convert(EngineSet& engines, const std::filesystem::path& path, Scope scope)
 
 std::string cellOf(const Values& values, const std::string& sheet, int row, int column) {
     const auto& rows = values.at(sheet);
-    if (static_cast<std::size_t>(row) > rows.size())
-        return {};
+    if (static_cast<std::size_t>(row) > rows.size()) return {};
     const auto& fields = rows[static_cast<std::size_t>(row - 1)];
     return static_cast<std::size_t>(column) > fields.size()
                ? std::string()
@@ -85,7 +83,7 @@ void expectConverted(const Values& before, const Values& after,
 }
 
 class LibreOfficeEngine : public ::testing::TestWithParam<std::string> {
-protected:
+  protected:
     static void SetUpTestSuite() {
         ::setenv("LC_ALL", "C.UTF-8", 1);
         folder_ = std::make_unique<ScratchFolder>();
@@ -113,9 +111,11 @@ protected:
     // The sheet the sample opens on in this format (see SetUpTestSuite).
     static std::string activeSheetName() { return GetParam() == "xlsx" ? "Active" : "Lengths"; }
     static std::vector<std::tuple<std::string, int, int>> numericCellsOf(const std::string& sheet) {
-        if (sheet == "Active")
-            return {{"Active", 1, 1}, {"Active", 2, 2}, {"Active", 3, 3}};
-        return {{"Lengths", 2, 2}, {"Lengths", 2, 4}, {"Lengths", 2, 5}, {"Lengths", 3, 2},
+        if (sheet == "Active") return {{"Active", 1, 1}, {"Active", 2, 2}, {"Active", 3, 3}};
+        return {{"Lengths", 2, 2},
+                {"Lengths", 2, 4},
+                {"Lengths", 2, 5},
+                {"Lengths", 3, 2},
                 {"Lengths", 4, 2}};
     }
     static Values valuesOf(const std::filesystem::path& path) {
@@ -172,8 +172,14 @@ TEST_P(LibreOfficeEngine, ConvertsEveryNumericCellOfAllSheets) {
     // Dates, percentages, words and the text formula are left alone; the number shown as
     // text "12" and the formula showing 4 become converted numbers.
     expectConverted(before, valuesOf(path),
-                    {{"Lengths", 2, 2}, {"Lengths", 2, 4}, {"Lengths", 2, 5}, {"Lengths", 3, 2},
-                     {"Lengths", 4, 2}, {"Hidden", 2, 2}, {"Active", 1, 1}, {"Active", 2, 2},
+                    {{"Lengths", 2, 2},
+                     {"Lengths", 2, 4},
+                     {"Lengths", 2, 5},
+                     {"Lengths", 3, 2},
+                     {"Lengths", 4, 2},
+                     {"Hidden", 2, 2},
+                     {"Active", 1, 1},
+                     {"Active", 2, 2},
                      {"Active", 3, 3}});
 }
 
@@ -188,7 +194,9 @@ TEST_P(LibreOfficeEngine, ConvertsOnlyTheBlock) {
     const auto path = copyOfSample(GetParam(), "block");
     const Values before = valuesOf(path);
     convert(*engines_, path, Scope::Block);
-    expectConverted(before, valuesOf(path), {{"Lengths", 2, 2}, {"Lengths", 3, 2}});
+    // D2 is outside the block but stays the formula =B2*2, so it follows B2.
+    expectConverted(before, valuesOf(path),
+                    {{"Lengths", 2, 2}, {"Lengths", 3, 2}, {"Lengths", 2, 4}});
 }
 
 TEST_P(LibreOfficeEngine, StoresInTheFormatItWasLoadedFrom) {
@@ -198,14 +206,14 @@ TEST_P(LibreOfficeEngine, StoresInTheFormatItWasLoadedFrom) {
     const std::string stored = contentOf(path);
     ASSERT_GE(stored.size(), 8u);
     if (GetParam() == "xls")
-        EXPECT_EQ(stored.substr(0, 8), original.substr(0, 8));  // OLE compound file
+        EXPECT_EQ(stored.substr(0, 8), original.substr(0, 8)); // OLE compound file
     else
         EXPECT_EQ(stored.substr(0, 2), "PK");
-    if (GetParam() == "xlsx")
-        EXPECT_NE(stored.find("[Content_Types].xml"), std::string::npos);
+    if (GetParam() == "xlsx") EXPECT_NE(stored.find("[Content_Types].xml"), std::string::npos);
     if (GetParam() == "ods")
         EXPECT_NE(stored.find("application/vnd.oasis.opendocument.spreadsheet"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(path.parent_path() / (".~lock." + path.filename().string() + "#")));
+    EXPECT_FALSE(
+        std::filesystem::exists(path.parent_path() / (".~lock." + path.filename().string() + "#")));
 }
 
 TEST_P(LibreOfficeEngine, DiscardedWorkbookIsLeftUntouched) {
@@ -216,10 +224,11 @@ TEST_P(LibreOfficeEngine, DiscardedWorkbookIsLeftUntouched) {
         Workbook& book = application->open(path);
         scaleRange(book.worksheet(0), book.worksheet(0).usedRange(), kInchToCm);
         EXPECT_TRUE(book.modified());
-        application->quit();  // a failed scan ends like this: no save
+        application->quit(); // a failed scan ends like this: no save
     }
     EXPECT_EQ(contentOf(path), original);
-    EXPECT_FALSE(std::filesystem::exists(path.parent_path() / (".~lock." + path.filename().string() + "#")));
+    EXPECT_FALSE(
+        std::filesystem::exists(path.parent_path() / (".~lock." + path.filename().string() + "#")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, LibreOfficeEngine, ::testing::Values("xls", "ods", "xlsx"));
@@ -265,13 +274,14 @@ TEST_F(LibreOfficeAndBuiltIn, FlatOdfGoesToLibreOffice) {
     EngineSet automatic(numfmt::NumberLocale::usEnglish());
     convert(automatic, path, Scope::Block);
     EXPECT_EQ(contentOf(path).substr(0, 5), "<?xml");
-    expectConverted(before, valuesOf(path), {{"Lengths", 2, 2}, {"Lengths", 3, 2}});
+    expectConverted(before, valuesOf(path),
+                    {{"Lengths", 2, 2}, {"Lengths", 3, 2}, {"Lengths", 2, 4}});
 }
 
 TEST_F(LibreOfficeAndBuiltIn, ProtectedSheetRefusesLockedCells) {
     const auto source = folder_->file("guarded.fods", testing::protectedFlatSpreadsheet());
-    const auto path = testing::convertWithOffice(source, "ods", folder_->path() / "guarded",
-                                                 folder_->path());
+    const auto path =
+        testing::convertWithOffice(source, "ods", folder_->path() / "guarded", folder_->path());
     auto application = engines_->applicationFor(path);
     Workbook& book = application->open(path);
     Worksheet& sheet = book.worksheet(0);
@@ -304,5 +314,5 @@ TEST_F(LibreOfficeAndBuiltIn, LockedByAnotherProgramIsRefused) {
     EXPECT_EQ(contentOf(path), original);
 }
 
-}  // namespace
-}  // namespace brindlemark::spreadsheet
+} // namespace
+} // namespace brindlemark::spreadsheet

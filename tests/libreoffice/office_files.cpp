@@ -3,12 +3,12 @@
 #include "spreadsheet/csv/csv_table.h"
 
 #include <cstdlib>
-#include <regex>
-#include <zip.h>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <zip.h>
 
 namespace brindlemark::testing {
 
@@ -54,8 +54,7 @@ std::string number(double value, const char* style = nullptr) {
     std::ostringstream out;
     out.precision(17);
     out << "<table:table-cell";
-    if (style)
-        out << " table:style-name=\"" << style << "\"";
+    if (style) out << " table:style-name=\"" << style << "\"";
     out << " office:value-type=\"float\" office:value=\"" << value << "\"/>";
     return out.str();
 }
@@ -85,7 +84,7 @@ std::string settingsWithActiveSheet(const std::string& sheet) {
 )";
 }
 
-}  // namespace
+} // namespace
 
 std::filesystem::path convertWithOffice(const std::filesystem::path& source,
                                         const std::string& target,
@@ -93,14 +92,13 @@ std::filesystem::path convertWithOffice(const std::filesystem::path& source,
                                         const std::filesystem::path& workFolder) {
     std::filesystem::create_directories(outputFolder);
     const auto profile = workFolder / "converter-profile";
-    const std::string command =
-        "timeout 300 soffice --headless --norestore --nologo " +
-        shellQuoted("-env:UserInstallation=file://" + profile.string()) + " --convert-to " +
-        shellQuoted(target) + " --outdir " + shellQuoted(outputFolder.string()) + " " +
-        shellQuoted(source.string()) + " >" + shellQuoted((workFolder / "convert.log").string()) +
-        " 2>&1";
-    if (std::system(command.c_str()) != 0)
-        throw std::runtime_error("soffice failed: " + command);
+    const std::string command = "timeout 300 soffice --headless --norestore --nologo " +
+                                shellQuoted("-env:UserInstallation=file://" + profile.string()) +
+                                " --convert-to " + shellQuoted(target) + " --outdir " +
+                                shellQuoted(outputFolder.string()) + " " +
+                                shellQuoted(source.string()) + " >" +
+                                shellQuoted((workFolder / "convert.log").string()) + " 2>&1";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("soffice failed: " + command);
     const std::string extension = "." + target.substr(0, target.find(':'));
     for (const auto& entry : std::filesystem::directory_iterator(outputFolder)) {
         if (entry.path().extension() == extension &&
@@ -110,13 +108,14 @@ std::filesystem::path convertWithOffice(const std::filesystem::path& source,
     throw std::runtime_error("soffice wrote no " + extension + " file for " + source.string());
 }
 
-std::map<std::string, std::vector<std::vector<std::string>>> storedValues(
-    const std::filesystem::path& workbook, const std::filesystem::path& workFolder) {
+std::map<std::string, std::vector<std::vector<std::string>>>
+storedValues(const std::filesystem::path& workbook, const std::filesystem::path& workFolder) {
     const auto output = workFolder / ("values-of-" + workbook.filename().string());
     std::filesystem::remove_all(output);
     // Raw values (not as shown), every sheet into "<stem>-<sheet>.csv".
-    convertWithOffice(workbook, "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,"
-                                "false,false,-1",
+    convertWithOffice(workbook,
+                      "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,"
+                      "false,false,-1",
                       output, workFolder);
     std::map<std::string, std::vector<std::vector<std::string>>> sheets;
     for (const auto& entry : std::filesystem::directory_iterator(output)) {
@@ -138,8 +137,7 @@ std::map<std::string, std::vector<std::vector<std::string>>> storedValues(
 void setActiveTabOfXlsx(const std::filesystem::path& workbook, int index) {
     int error = 0;
     zip_t* archive = zip_open(workbook.c_str(), 0, &error);
-    if (!archive)
-        throw std::runtime_error("cannot open " + workbook.string());
+    if (!archive) throw std::runtime_error("cannot open " + workbook.string());
     zip_stat_t stat;
     zip_stat(archive, "xl/workbook.xml", 0, &stat);
     std::string xml(stat.size, '\0');
@@ -150,8 +148,7 @@ void setActiveTabOfXlsx(const std::filesystem::path& workbook, int index) {
                              "activeTab=\"" + std::to_string(index) + "\"");
     zip_source_t* source = zip_source_buffer(archive, xml.data(), xml.size(), 0);
     zip_file_add(archive, "xl/workbook.xml", source, ZIP_FL_OVERWRITE);
-    if (zip_close(archive) != 0)
-        throw std::runtime_error("cannot rewrite " + workbook.string());
+    if (zip_close(archive) != 0) throw std::runtime_error("cannot rewrite " + workbook.string());
 }
 
 std::string sampleFlatSpreadsheet() {
@@ -207,4 +204,4 @@ std::string numberGridFlatSpreadsheet(int rows, int columns) {
     return doc;
 }
 
-}  // namespace brindlemark::testing
+} // namespace brindlemark::testing

@@ -18,8 +18,8 @@ std::filesystem::path convertWithOffice(const std::filesystem::path& source,
                                         const std::filesystem::path& workFolder);
 
 // Every sheet of the workbook as rows of raw cell values (not as shown), by sheet name.
-std::map<std::string, std::vector<std::vector<std::string>>> storedValues(
-    const std::filesystem::path& workbook, const std::filesystem::path& workFolder);
+std::map<std::string, std::vector<std::vector<std::string>>>
+storedValues(const std::filesystem::path& workbook, const std::filesystem::path& workFolder);
 
 // Makes sheet `index` (0-based) the active sheet of an .xlsx the office wrote.
 void setActiveTabOfXlsx(const std::filesystem::path& workbook, int index);
@@ -33,4 +33,4 @@ std::string protectedFlatSpreadsheet();
 // rows x columns of numbers (row * 1000 + column) on one sheet "Data".
 std::string numberGridFlatSpreadsheet(int rows, int columns);
 
-}  // namespace brindlemark::testing
+} // namespace brindlemark::testing

@@ -5,10 +5,9 @@
 #include "scratch_folder.h"
 #include "spreadsheet/engine_set.h"
 
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -22,31 +21,28 @@ std::vector<int> officeChildren() {
     std::vector<int> children;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         std::ifstream stat(entry.path() / "stat");
         std::string line;
         std::getline(stat, line);
         const auto close = line.rfind(')');
-        if (close == std::string::npos || line.find("(soffice.bin)") == std::string::npos)
-            continue;
+        if (close == std::string::npos || line.find("(soffice.bin)") == std::string::npos) continue;
         std::istringstream rest(line.substr(close + 2));
         char state = 0;
         int parent = 0;
         rest >> state >> parent;
-        if (parent == ::getpid() && state != 'Z')
-            children.push_back(std::stoi(name));
+        if (parent == ::getpid() && state != 'Z') children.push_back(std::stoi(name));
     }
     return children;
 }
 
 class OfficeLifecycle : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ::setenv("LC_ALL", "C.UTF-8", 1);
         const auto source = folder_.file("cycle.fods", testing::numberGridFlatSpreadsheet(3, 3));
-        workbook_ = testing::convertWithOffice(source, "ods", folder_.path() / "made",
-                                               folder_.path());
+        workbook_ =
+            testing::convertWithOffice(source, "ods", folder_.path() / "made", folder_.path());
     }
     ScratchFolder folder_;
     std::filesystem::path workbook_;
@@ -80,7 +76,7 @@ TEST_F(OfficeLifecycle, CrashIsReportedForThatFileAndTheNextFileGetsANewOffice) 
 
     std::string message;
     try {
-        book.worksheet(0).text({1, 1});  // first touch of the sheet asks the office
+        book.worksheet(0).text({1, 1}); // first touch of the sheet asks the office
     } catch (const AutomationError& error) {
         message = error.what();
     }
@@ -111,5 +107,5 @@ TEST_F(OfficeLifecycle, UnreadableFileIsReportedAndTheOfficeCarriesOn) {
     EXPECT_EQ(application->open(workbook_).worksheet(0).text({2, 1}), "2001");
 }
 
-}  // namespace
-}  // namespace brindlemark::spreadsheet
+} // namespace
+} // namespace brindlemark::spreadsheet

@@ -103,6 +103,24 @@ TEST_F(OoxmlErrors, CorruptZipAndMalformedParts) {
     expectOpenError(folder / "reference.xlsx", "invalid reference \"A0\"");
 }
 
+TEST_F(OoxmlErrors, DamagedEntriesNameThePart) {
+    // A byte changed inside the compressed sheet, and one inside a sheet stored as it is:
+    // both are caught (bad data, wrong size or CRC) instead of read as something else.
+    for (const bool compressed : {true, false}) {
+        WorkbookBuilder builder = simpleBook();
+        if (!compressed) builder.uncompressed();
+        const auto path = folder / (compressed ? "deflated.xlsx" : "stored.xlsx");
+        builder.writeTo(path);
+        const auto raw = testing::rawEntry(path, "xl/worksheets/sheet1.xml");
+        std::string bytes = testing::fileBytes(path);
+        const auto at = bytes.find(raw.compressedBytes);
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + raw.compressedBytes.size() / 2] ^= 0x5a;
+        testing::writeFile(path, bytes);
+        expectOpenError(path, "xl/worksheets/sheet1.xml is damaged");
+    }
+}
+
 TEST_F(OoxmlErrors, LockFilesOfOtherProgramsStopOpenAndSave) {
     const auto path = folder / "shared book.xlsx";
     simpleBook().writeTo(path);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zip.h>
 
 namespace brindlemark::spreadsheet::ooxml {
 namespace {
@@ -280,6 +281,74 @@ TEST_F(OoxmlWriting, OnlyTheWrittenCellsChangeInTheSheetXml) {
     const std::string old = R"(<c r="B1"><v>2</v></c>)";
     expected.replace(expected.find(old), old.size(), R"(<c r="B1"><v>5.08</v></c>)");
     EXPECT_EQ(sheetXml(), expected);
+}
+
+TEST_F(OoxmlWriting, WrittenStartTagsStayAsTheyWereUnlessTheyCarryValueMetadata) {
+    // Odd spacing and quoting survive; type and value metadata (t, cm, vm) go, and so does
+    // the empty-element form of a stored empty cell.
+    const std::string data = R"(<row r="1"><c  r="A1"   s='1' ><v>1</v></c>)"
+                             R"(<c r="B1" t="n" s="1"><v>2</v></c><c r="C1" cm="1"><v>3</v></c>)"
+                             R"(<c r="D1" s="1"/><c r="E1" s="1"><v>5</v></c></row>)";
+    Workbook& book = open(WorkbookBuilder().sheet({"Data", data}));
+    Worksheet& sheet = book.worksheet(0);
+    for (int column = 1; column <= 4; ++column)
+        sheet.setValue({1, column}, column * 2.54);
+    book.save();
+    const std::string xml = sheetXml();
+    EXPECT_TRUE(contains(xml, R"(<c  r="A1"   s='1' ><v>2.54</v></c>)")) << xml;
+    EXPECT_TRUE(contains(xml, R"(<c r="B1" s="1"><v>5.08</v></c>)")) << xml;
+    EXPECT_TRUE(contains(xml, R"(<c r="C1"><v>7.62</v></c>)")) << xml;
+    EXPECT_TRUE(contains(xml, R"(<c r="D1" s="1"><v>10.16</v></c>)")) << xml;
+    EXPECT_TRUE(contains(xml, R"(<c r="E1" s="1"><v>5</v></c>)")) << xml;
+    Worksheet& again = reopen().worksheet(0);
+    for (int column = 1; column <= 4; ++column)
+        EXPECT_EQ(again.value({1, column}).number, column * 2.54);
+}
+
+TEST_F(OoxmlWriting, RewrittenPartsAreDeflatedWithTheirSizeAndCrc) {
+    // Megabytes of XML: many deflate blocks, and buffers large enough for huge pages.
+    constexpr int kRows = 60000;
+    std::string data;
+    for (int row = 1; row <= kRows; ++row) {
+        const std::string r = std::to_string(row);
+        data += "<row r=\"" + r + "\"><c r=\"A" + r + "\" s=\"1\"><v>" + r + "</v></c><c r=\"B" +
+                r + "\"><v>" + std::to_string(row * 3) + "</v></c></row>";
+    }
+    WorkbookBuilder builder;
+    builder.sheet({"Data", data}).calcChain(R"(<c r="A1" i="1"/>)");
+    Workbook& book = open(builder);
+    Worksheet& sheet = book.worksheet(0);
+    for (int row = 1; row <= kRows; row += 2)
+        sheet.setValue({row, 2}, row * 7.5);
+    book.save();
+
+    const auto entry = testing::rawEntry(path, "xl/worksheets/sheet1.xml");
+    EXPECT_EQ(entry.method, ZIP_CM_DEFLATE);
+    EXPECT_LT(entry.compressedBytes.size(), data.size() / 4);
+    // libzip inflates it and checks the CRC it finds in the directory.
+    const std::string xml = sheetXml();
+    EXPECT_TRUE(contains(xml, R"(<c r="B59999"><v>449992.5</v></c>)")) << xml.substr(0, 200);
+    EXPECT_TRUE(contains(xml, R"(<c r="B60000"><v>180000</v></c>)"));
+    Worksheet& again = reopen().worksheet(0);
+    EXPECT_EQ(again.value({1, 2}).number, 7.5);
+    EXPECT_EQ(again.value({2, 2}).number, 6);
+    EXPECT_EQ(again.value({kRows, 1}).number, kRows);
+}
+
+TEST_F(OoxmlWriting, PackagesStoredWithoutCompressionAreReadAndWritten) {
+    WorkbookBuilder builder;
+    builder.uncompressed().sheet({"Data", R"(<row r="1"><c r="A1"><v>4</v></c></row>)"});
+    Workbook& book = open(builder);
+    const auto stylesBefore = testing::rawEntry(path, "xl/styles.xml");
+    ASSERT_EQ(stylesBefore.method, ZIP_CM_STORE);
+    EXPECT_EQ(book.worksheet(0).text({1, 1}), "4");
+    book.worksheet(0).setValue({1, 1}, 10.16);
+    book.save();
+    const auto stylesAfter = testing::rawEntry(path, "xl/styles.xml");
+    EXPECT_EQ(stylesAfter.method, ZIP_CM_STORE);
+    EXPECT_EQ(stylesAfter.compressedBytes, stylesBefore.compressedBytes);
+    EXPECT_EQ(testing::rawEntry(path, "xl/worksheets/sheet1.xml").method, ZIP_CM_DEFLATE);
+    EXPECT_EQ(reopen().worksheet(0).value({1, 1}).number, 10.16);
 }
 
 TEST_F(OoxmlWriting, SavingWithoutChangesWritesNothing) {

@@ -72,6 +72,11 @@ WorkbookBuilder& WorkbookBuilder::part(std::string name, std::string bytes) {
     return *this;
 }
 
+WorkbookBuilder& WorkbookBuilder::uncompressed() {
+    compressed_ = false;
+    return *this;
+}
+
 void WorkbookBuilder::writeTo(const fs::path& path) const {
     std::ostringstream types, workbook, relationships;
     types
@@ -161,17 +166,22 @@ void WorkbookBuilder::writeTo(const fs::path& path) const {
         }
         if (!replaced) all.emplace_back(name, bytes);
     }
-    writeZip(path, all);
+    writeZip(path, all, compressed_);
 }
 
-void writeZip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& parts) {
+void writeZip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& parts,
+              bool compressed) {
     int code = 0;
     Archive archive(zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
     if (!archive) throw std::runtime_error("cannot create zip " + path.string());
     for (const auto& [name, bytes] : parts) {
         zip_source_t* source = zip_source_buffer(archive.get(), bytes.data(), bytes.size(), 0);
-        if (!source || zip_file_add(archive.get(), name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0)
-            throw std::runtime_error("cannot add " + name);
+        const zip_int64_t index =
+            source ? zip_file_add(archive.get(), name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) throw std::runtime_error("cannot add " + name);
+        if (!compressed)
+            zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_STORE,
+                                     0);
     }
     if (zip_close(archive.get()) != 0) throw std::runtime_error("cannot write " + path.string());
     archive.release();
@@ -184,8 +194,11 @@ std::optional<std::string> readPart(const fs::path& zipPath, const std::string& 
     zip_file_t* file = zip_fopen(archive.get(), name.c_str(), 0);
     std::string bytes(stat.size, '\0');
     const auto got = zip_fread(file, bytes.data(), bytes.size());
+    char probe;
+    const auto more = zip_fread(file, &probe, 1); // at the end libzip compares the CRC
     zip_fclose(file);
     if (got != static_cast<zip_int64_t>(bytes.size())) throw std::runtime_error("short read");
+    if (more != 0) throw std::runtime_error("the entry " + name + " is damaged or too long");
     return bytes;
 }
 

@@ -33,6 +33,8 @@ class WorkbookBuilder {
     WorkbookBuilder& styles(std::string xml);
     // Replaces or adds any part with exact bytes.
     WorkbookBuilder& part(std::string name, std::string bytes);
+    // Stores every entry without compression, as some tools write packages.
+    WorkbookBuilder& uncompressed();
 
     void writeTo(const std::filesystem::path& path) const;
 
@@ -44,12 +46,15 @@ class WorkbookBuilder {
     std::optional<std::string> calcChain_;
     std::optional<std::string> styles_;
     std::vector<std::pair<std::string, std::string>> extraParts_;
+    bool compressed_ = true;
 };
 
-// Writes the given parts as a zip, in order.
+// Writes the given parts as a zip, in order, deflated or stored.
 void writeZip(const std::filesystem::path& path,
-              const std::vector<std::pair<std::string, std::string>>& parts);
-// Decompressed bytes of a part; nullopt when absent.
+              const std::vector<std::pair<std::string, std::string>>& parts,
+              bool compressed = true);
+// Decompressed bytes of a part, read by libzip to the end so that it checks the CRC;
+// nullopt when absent.
 std::optional<std::string> readPart(const std::filesystem::path& zipPath, const std::string& name);
 std::vector<std::string> entryNames(const std::filesystem::path& zipPath);
 

@@ -3,6 +3,7 @@
 // the workbook's sheets as tabs, a grid of the cells as they display, and a reference field
 // that follows the mouse and also takes a typed reference ("B2:D5", "Sheet2!$B$2:$D$5").
 
+#include "app/blockpicker/picked_block.h"
 #include "app/blockpicker/sheet_table_model.h"
 #include "spreadsheet/automation.h"
 
@@ -19,13 +20,6 @@
 #include <vector>
 
 namespace brindlemark::app {
-
-// The block the user chose: the sheet's 0-based index in the workbook and the cells.
-struct PickedBlock {
-    std::size_t sheetIndex = 0;
-    spreadsheet::CellRange range;
-    friend bool operator==(const PickedBlock&, const PickedBlock&) = default;
-};
 
 class BlockPickerDialog : public QDialog {
     Q_OBJECT

@@ -12,7 +12,9 @@ namespace brindlemark::spreadsheet::csv {
 
 namespace {
 
-std::string quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+std::string quoted(const std::filesystem::path& path) {
+    return "\"" + path.string() + "\"";
+}
 
 char delimiterForExtension(const std::filesystem::path& path) {
     std::string extension = path.extension().string();
@@ -24,7 +26,7 @@ char delimiterForExtension(const std::filesystem::path& path) {
 class CsvWorkbook;
 
 class CsvWorksheet final : public Worksheet {
-public:
+  public:
     explicit CsvWorksheet(CsvWorkbook& book) : book_(book) {}
 
     std::string name() const override;
@@ -36,12 +38,12 @@ public:
     void forEachStoredCell(const CellRange& range,
                            const std::function<void(CellAddress)>& visit) override;
 
-private:
+  private:
     CsvWorkbook& book_;
 };
 
 class CsvWorkbook final : public Workbook {
-public:
+  public:
     CsvWorkbook(std::filesystem::path path, const numfmt::NumberLocale& locale)
         : path_(std::move(path)), locale_(locale), sheet_(*this) {
         ensureNotLocked(path_);
@@ -61,8 +63,7 @@ public:
     bool modified() const override { return !edits_.empty(); }
 
     void save() override {
-        if (edits_.empty())
-            return;
+        if (edits_.empty()) return;
         ensureNotLocked(path_);
         std::map<std::pair<std::int32_t, std::int32_t>, std::string> replacements;
         for (const auto& [cell, number] : edits_)
@@ -78,8 +79,7 @@ public:
         if (const auto edit = editedText_.find(cell); edit != editedText_.end())
             return &edit->second;
         const auto& records = table_.records();
-        if (cell.row < 1 || static_cast<std::size_t>(cell.row) > records.size())
-            return nullptr;
+        if (cell.row < 1 || static_cast<std::size_t>(cell.row) > records.size()) return nullptr;
         const auto& fields = records[static_cast<std::size_t>(cell.row - 1)].fields;
         if (cell.column < 1 || static_cast<std::size_t>(cell.column) > fields.size())
             return nullptr;
@@ -109,7 +109,7 @@ public:
     const std::map<CellAddress, double>& edits() const { return edits_; }
     const numfmt::NumberLocale& locale() const { return locale_; }
 
-private:
+  private:
     std::filesystem::path path_;
     numfmt::NumberLocale locale_;
     CsvTable table_;
@@ -118,9 +118,13 @@ private:
     CsvWorksheet sheet_;
 };
 
-std::string CsvWorksheet::name() const { return book_.path().stem().string(); }
+std::string CsvWorksheet::name() const {
+    return book_.path().stem().string();
+}
 
-CellRange CsvWorksheet::usedRange() const { return book_.usedRange(); }
+CellRange CsvWorksheet::usedRange() const {
+    return book_.usedRange();
+}
 
 std::string CsvWorksheet::text(CellAddress cell) const {
     const std::string* stored = book_.storedText(cell);
@@ -131,8 +135,7 @@ CellValue CsvWorksheet::value(CellAddress cell) const {
     if (const auto edit = book_.edits().find(cell); edit != book_.edits().end())
         return {CellKind::Number, edit->second, {}};
     const std::string* stored = book_.storedText(cell);
-    if (!stored || stored->empty())
-        return {};
+    if (!stored || stored->empty()) return {};
     if (const auto number = numfmt::readNumericText(*stored, book_.locale()))
         return {CellKind::Number, *number, {}};
     return {CellKind::Text, 0.0, *stored};
@@ -161,8 +164,7 @@ void CsvWorksheet::forEachStoredCell(const CellRange& range,
         }
     }
     for (const auto& [cell, number] : book_.edits()) {
-        if (range.contains(cell) && !book_.storedText(cell))
-            cells.push_back(cell);
+        if (range.contains(cell) && !book_.storedText(cell)) cells.push_back(cell);
     }
     std::sort(cells.begin(), cells.end());
     cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
@@ -171,7 +173,7 @@ void CsvWorksheet::forEachStoredCell(const CellRange& range,
 }
 
 class CsvApplication final : public Application {
-public:
+  public:
     explicit CsvApplication(numfmt::NumberLocale locale) : locale_(std::move(locale)) {}
 
     std::string name() const override { return "built-in text table engine"; }
@@ -189,15 +191,15 @@ public:
     }
     void quit() override { workbooks_.clear(); }
 
-private:
+  private:
     numfmt::NumberLocale locale_;
     std::vector<std::unique_ptr<CsvWorkbook>> workbooks_;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<Application> makeCsvApplication(numfmt::NumberLocale locale) {
     return std::make_unique<CsvApplication>(std::move(locale));
 }
 
-}  // namespace brindlemark::spreadsheet::csv
+} // namespace brindlemark::spreadsheet::csv

@@ -18,4 +18,4 @@ std::unique_ptr<Application> makeCsvApplication(numfmt::NumberLocale locale);
 // the locale's decimal separator and no grouping.
 std::string formatNumberForTable(double number, const numfmt::NumberLocale& locale);
 
-}  // namespace brindlemark::spreadsheet::csv
+} // namespace brindlemark::spreadsheet::csv

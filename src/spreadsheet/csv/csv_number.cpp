@@ -7,8 +7,7 @@
 namespace brindlemark::spreadsheet::csv {
 
 std::string formatNumberForTable(double number, const numfmt::NumberLocale& locale) {
-    if (number == 0.0)
-        number = 0.0;  // no "-0"
+    if (number == 0.0) number = 0.0; // no "-0"
     std::array<char, 64> buffer{};
     const double magnitude = std::fabs(number);
     // Plain digits for everyday magnitudes; exponent notation only where plain digits
@@ -23,4 +22,4 @@ std::string formatNumberForTable(double number, const numfmt::NumberLocale& loca
     return text;
 }
 
-}  // namespace brindlemark::spreadsheet::csv
+} // namespace brindlemark::spreadsheet::csv

@@ -38,14 +38,14 @@ bool isValidUtf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                           : (lead >> 3) == 0x1E  ? 4
-                                                                  : 0;
-        if (length == 0 || (length == 2 && lead < 0xC2) || i + length > text.size())
-            return false;
+        std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xE  ? 3
+                             : (lead >> 3) == 0x1E ? 4
+                                                   : 0;
+        if (length == 0 || (length == 2 && lead < 0xC2) || i + length > text.size()) return false;
         for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
         }
         i += length;
     }
@@ -65,8 +65,7 @@ char detectDelimiter(std::string_view body, char fallback) {
         if (c == '"') {
             inQuotes = !inQuotes;
         } else if (!inQuotes && (c == '\n' || c == '\r')) {
-            if (c == '\r' && i + 1 < body.size() && body[i + 1] == '\n')
-                ++i;
+            if (c == '\r' && i + 1 < body.size() && body[i + 1] == '\n') ++i;
             for (std::size_t k = 0; k < kCandidates.size(); ++k)
                 counts[k].push_back(std::exchange(current[k], 0));
             ++lines;
@@ -102,11 +101,10 @@ char detectDelimiter(std::string_view body, char fallback) {
     return best < kCandidates.size() ? kCandidates[best] : fallback;
 }
 
-}  // namespace
+} // namespace
 
 std::string decodeToUtf8(std::string_view raw, TextEncoding encoding) {
-    if (encoding != TextEncoding::Latin1)
-        return std::string(raw);
+    if (encoding != TextEncoding::Latin1) return std::string(raw);
     std::string out;
     out.reserve(raw.size());
     for (const char c : raw) {
@@ -120,8 +118,7 @@ std::string decodeToUtf8(std::string_view raw, TextEncoding encoding) {
 }
 
 std::string encodeFromUtf8(std::string_view text, TextEncoding encoding) {
-    if (encoding != TextEncoding::Latin1)
-        return std::string(text);
+    if (encoding != TextEncoding::Latin1) return std::string(text);
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -174,8 +171,7 @@ CsvTable CsvTable::parse(std::string bytes, char fallbackDelimiter, bool detect)
         table.layout_.lineEnding =
             body[newline] == '\r' ? (body.substr(newline, 2) == "\r\n" ? "\r\n" : "\r") : "\n";
     }
-    table.layout_.endsWithLineBreak =
-        body.empty() || body.back() == '\n' || body.back() == '\r';
+    table.layout_.endsWithLineBreak = body.empty() || body.back() == '\n' || body.back() == '\r';
 
     const auto encoding = table.layout_.encoding;
     std::size_t i = start;
@@ -221,8 +217,7 @@ CsvTable CsvTable::parse(std::string bytes, char fallbackDelimiter, bool detect)
         table.records_.push_back(std::move(record));
         if (i < size && all[i] == '\r') {
             ++i;
-            if (i < size && all[i] == '\n')
-                ++i;
+            if (i < size && all[i] == '\n') ++i;
         } else if (i < size && all[i] == '\n') {
             ++i;
         }
@@ -234,12 +229,10 @@ std::string CsvTable::encodeField(const std::string& text, bool quoted) const {
     const bool needsQuotes = quoted || text.find_first_of(std::string{layout_.delimiter} +
                                                           "\"\r\n") != std::string::npos;
     std::string encoded = encodeFromUtf8(text, layout_.encoding);
-    if (!needsQuotes)
-        return encoded;
+    if (!needsQuotes) return encoded;
     std::string out = "\"";
     for (const char c : encoded) {
-        if (c == '"')
-            out.push_back('"');
+        if (c == '"') out.push_back('"');
         out.push_back(c);
     }
     out.push_back('"');
@@ -283,13 +276,14 @@ std::string CsvTable::withReplacedFields(
             const auto fieldCount = static_cast<std::int32_t>(record.fields.size());
             auto beyond = it;
             for (; beyond != rowEnd && beyond->first.second < fieldCount; ++beyond) {
-                const CsvField& field = record.fields[static_cast<std::size_t>(
-                    beyond->first.second)];
+                const CsvField& field =
+                    record.fields[static_cast<std::size_t>(beyond->first.second)];
                 splices.push_back(
                     {field.begin, field.end, encodeField(beyond->second, field.quoted)});
             }
             if (beyond != rowEnd)
-                splices.push_back({record.end, record.end, rowText(beyond, rowEnd, fieldCount - 1)});
+                splices.push_back(
+                    {record.end, record.end, rowText(beyond, rowEnd, fieldCount - 1)});
         } else {
             // Rows past the table's end: empty lines fill the gap, and every line ends as
             // the table's own lines do.
@@ -321,4 +315,4 @@ std::string CsvTable::withReplacedFields(
     return out;
 }
 
-}  // namespace brindlemark::spreadsheet::csv
+} // namespace brindlemark::spreadsheet::csv

@@ -16,26 +16,26 @@ namespace brindlemark::spreadsheet::csv {
 enum class TextEncoding { Utf8, Utf8WithBom, Latin1 };
 
 struct CsvField {
-    std::size_t begin = 0;  // byte offsets of the raw field, quotes included
+    std::size_t begin = 0; // byte offsets of the raw field, quotes included
     std::size_t end = 0;
     bool quoted = false;
-    std::string text;  // unquoted and unescaped, as UTF-8
+    std::string text; // unquoted and unescaped, as UTF-8
 };
 
 struct CsvRecord {
     std::vector<CsvField> fields;
-    std::size_t end = 0;  // offset of the line ending (or of the end of the data)
+    std::size_t end = 0; // offset of the line ending (or of the end of the data)
 };
 
 struct CsvLayout {
     char delimiter = ',';
     TextEncoding encoding = TextEncoding::Utf8;
-    std::string lineEnding = "\n";  // the first one found, used for rows added at the end
+    std::string lineEnding = "\n"; // the first one found, used for rows added at the end
     bool endsWithLineBreak = true;
 };
 
 class CsvTable {
-public:
+  public:
     // fallbackDelimiter is used when the content shows none (a one-column table).
     static CsvTable parse(std::string bytes, char fallbackDelimiter);
     // For tables whose delimiter is known beforehand (written by a program, not a person).
@@ -50,7 +50,7 @@ public:
     std::string withReplacedFields(
         const std::map<std::pair<std::int32_t, std::int32_t>, std::string>& replacements) const;
 
-private:
+  private:
     static CsvTable parse(std::string bytes, char delimiter, bool detect);
     std::string encodeField(const std::string& text, bool quoted) const;
 
@@ -63,4 +63,4 @@ private:
 std::string decodeToUtf8(std::string_view raw, TextEncoding encoding);
 std::string encodeFromUtf8(std::string_view text, TextEncoding encoding);
 
-}  // namespace brindlemark::spreadsheet::csv
+} // namespace brindlemark::spreadsheet::csv

@@ -14,31 +14,31 @@ namespace brindlemark::spreadsheet {
 
 namespace {
 
-std::string quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+std::string quoted(const std::filesystem::path& path) {
+    return "\"" + path.string() + "\"";
+}
 
 // Closes a file descriptor when it goes out of scope.
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
 
-private:
+  private:
     int fd_;
 };
 
 void syncPath(const std::filesystem::path& path, int flags) {
     FileDescriptor fd(::open(path.c_str(), flags | O_CLOEXEC));
-    if (fd.get() >= 0)
-        ::fsync(fd.get());
+    if (fd.get() >= 0) ::fsync(fd.get());
 }
 
-}  // namespace
+} // namespace
 
 void ensureNotLocked(const std::filesystem::path& workbook) {
     const auto folder = workbook.parent_path();
@@ -54,19 +54,17 @@ void ensureNotLocked(const std::filesystem::path& workbook) {
 
 std::string readWholeFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw AutomationError("Cannot read " + quoted(path) + ": " + std::strerror(errno));
+    if (!in) throw AutomationError("Cannot read " + quoted(path) + ": " + std::strerror(errno));
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw AutomationError("Cannot read " + quoted(path) + ": read error");
+    if (in.bad()) throw AutomationError("Cannot read " + quoted(path) + ": read error");
     return bytes;
 }
 
 ReplacementFile::ReplacementFile(std::filesystem::path target) : target_(std::move(target)) {
-    const auto folder = target_.has_parent_path() ? target_.parent_path()
-                                                  : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + target_.filename().string() + ".saving-XXXXXX"))
-                              .string();
+    const auto folder =
+        target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
+    std::string pattern =
+        (folder / ("." + target_.filename().string() + ".saving-XXXXXX")).string();
     FileDescriptor fd(::mkstemp(pattern.data()));
     if (fd.get() < 0)
         throw AutomationError("Cannot save " + quoted(target_) +
@@ -87,10 +85,8 @@ void ReplacementFile::write(std::string_view bytes) {
     std::size_t written = 0;
     while (fd.get() >= 0 && written < bytes.size()) {
         const ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         written += static_cast<std::size_t>(n);
     }
     if (fd.get() < 0 || written != bytes.size())
@@ -102,10 +98,8 @@ void ReplacementFile::commit() {
         FileDescriptor fd(::open(temporary_.c_str(), O_RDWR | O_CLOEXEC));
         struct stat original {};
         if (fd.get() < 0 || ::fsync(fd.get()) != 0)
-            throw AutomationError("Cannot save " + quoted(target_) + ": " +
-                                  std::strerror(errno));
-        if (::stat(target_.c_str(), &original) == 0)
-            ::fchmod(fd.get(), original.st_mode & 07777);
+            throw AutomationError("Cannot save " + quoted(target_) + ": " + std::strerror(errno));
+        if (::stat(target_.c_str(), &original) == 0) ::fchmod(fd.get(), original.st_mode & 07777);
     }
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         throw AutomationError("Cannot save " + quoted(target_) + ": " + std::strerror(errno));
@@ -120,4 +114,4 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
     file.commit();
 }
 
-}  // namespace brindlemark::spreadsheet
+} // namespace brindlemark::spreadsheet

@@ -17,7 +17,7 @@ std::string readWholeFile(const std::filesystem::path& path);
 // A temporary file in the workbook's folder that replaces the workbook on commit() and is
 // removed if never committed, so a failed save leaves the workbook untouched.
 class ReplacementFile {
-public:
+  public:
     explicit ReplacementFile(std::filesystem::path target);
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile&) = delete;
@@ -29,7 +29,7 @@ public:
     // it over the workbook.
     void commit();
 
-private:
+  private:
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     bool committed_ = false;
@@ -37,4 +37,4 @@ private:
 
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
-}  // namespace brindlemark::spreadsheet
+} // namespace brindlemark::spreadsheet

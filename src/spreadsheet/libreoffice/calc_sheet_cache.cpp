@@ -4,6 +4,7 @@
 #include "spreadsheet/csv/workbook_file.h"
 #include "spreadsheet/libreoffice/uno_text.h"
 
+#include <algorithm>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
@@ -18,8 +19,6 @@
 #include <com/sun/star/table/CellRangeAddress.hpp>
 #include <com/sun/star/util/CellProtection.hpp>
 #include <com/sun/star/util/XProtectable.hpp>
-
-#include <algorithm>
 #include <cstdlib>
 
 namespace brindlemark::spreadsheet::libreoffice {
@@ -48,7 +47,7 @@ uno::Sequence<CellRangeAddress> contentRanges(const uno::Reference<css::sheet::X
 
 // A folder that exists for one export and is removed afterwards.
 class ExportFolder {
-public:
+  public:
     explicit ExportFolder(const std::filesystem::path& parent) {
         std::string pattern = (parent / "sheet-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
@@ -63,7 +62,7 @@ public:
     ExportFolder& operator=(const ExportFolder&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -75,9 +74,8 @@ csv::CsvTable exportDisplayedTexts(const uno::Reference<css::frame::XStorable>& 
     ExportFolder folder(scratchFolder);
     const auto arguments = properties(
         {property("FilterName", uno::Any(OUString("Text - txt - csv (StarCalc)"))),
-         property("FilterOptions",
-                  uno::Any(toUno("9,34,76,1,,0,false,true,true,false,false," +
-                                 std::to_string(sheetIndex + 1))))});
+         property("FilterOptions", uno::Any(toUno("9,34,76,1,,0,false,true,true,false,false," +
+                                                  std::to_string(sheetIndex + 1))))});
     document->storeToURL(fileUrl(folder.path() / "sheet.csv"), arguments);
     // The office adds the sheet name to the file name when it exports a single sheet.
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
@@ -85,7 +83,7 @@ csv::CsvTable exportDisplayedTexts(const uno::Reference<css::frame::XStorable>& 
     return csv::CsvTable::parseWithDelimiter({}, '\t');
 }
 
-}  // namespace
+} // namespace
 
 const CellValue* SheetContent::valueAt(CellAddress cell) const {
     return bounds.contains(cell) ? &values[indexIn(bounds, cell)] : nullptr;
@@ -96,8 +94,8 @@ const std::string* SheetContent::textAt(CellAddress cell) const {
 }
 
 SheetContent loadSheetContent(const uno::Reference<css::frame::XStorable>& document,
-                              const uno::Reference<css::sheet::XSpreadsheet>& sheet,
-                              int sheetIndex, const std::filesystem::path& scratchFolder) {
+                              const uno::Reference<css::sheet::XSpreadsheet>& sheet, int sheetIndex,
+                              const std::filesystem::path& scratchFolder) {
     SheetContent content;
     {
         auto cursor = sheet->createCursor();
@@ -113,9 +111,8 @@ SheetContent loadSheetContent(const uno::Reference<css::frame::XStorable>& docum
     content.texts.assign(cellCount, std::string());
 
     using namespace css::sheet;
-    const auto stored =
-        contentRanges(sheet, CellFlags::VALUE | CellFlags::DATETIME | CellFlags::STRING |
-                                 CellFlags::FORMULA);
+    const auto stored = contentRanges(sheet, CellFlags::VALUE | CellFlags::DATETIME |
+                                                 CellFlags::STRING | CellFlags::FORMULA);
     if (stored.getLength() > 0) {
         const CellRange& b = content.bounds;
         uno::Reference<XCellRangeData> data(
@@ -128,17 +125,15 @@ SheetContent loadSheetContent(const uno::Reference<css::frame::XStorable>& docum
             const CellRange r = toRange(range);
             for (std::int32_t row = r.first.row; row <= r.last.row; ++row)
                 for (std::int32_t column = r.first.column; column <= r.last.column; ++column)
-                    if (b.contains({row, column}))
-                        isStored[indexIn(b, {row, column})] = true;
+                    if (b.contains({row, column})) isStored[indexIn(b, {row, column})] = true;
         }
         for (sal_Int32 i = 0; i < rows.getLength(); ++i) {
             const auto& row = rows[i];
             for (sal_Int32 j = 0; j < row.getLength(); ++j) {
-                const std::size_t index = static_cast<std::size_t>(i) *
-                                              static_cast<std::size_t>(b.columnCount()) +
-                                          static_cast<std::size_t>(j);
-                if (!isStored[index])
-                    continue;
+                const std::size_t index =
+                    static_cast<std::size_t>(i) * static_cast<std::size_t>(b.columnCount()) +
+                    static_cast<std::size_t>(j);
+                if (!isStored[index]) continue;
                 CellValue& value = content.values[index];
                 double number = 0;
                 OUString text;
@@ -147,22 +142,19 @@ SheetContent loadSheetContent(const uno::Reference<css::frame::XStorable>& docum
                 } else if (row[j] >>= text) {
                     value = {CellKind::Text, 0.0, fromUno(text)};
                 } else {
-                    value = {CellKind::Error, 0.0, {}};  // formula errors come back void
+                    value = {CellKind::Error, 0.0, {}}; // formula errors come back void
                 }
             }
         }
         const auto table = exportDisplayedTexts(document, sheetIndex, scratchFolder);
         const auto& records = table.records();
         for (std::int32_t row = b.first.row; row <= b.last.row; ++row) {
-            if (static_cast<std::size_t>(row) > records.size())
-                break;
+            if (static_cast<std::size_t>(row) > records.size()) break;
             const auto& fields = records[static_cast<std::size_t>(row - 1)].fields;
             for (std::int32_t column = b.first.column; column <= b.last.column; ++column) {
-                if (static_cast<std::size_t>(column) > fields.size())
-                    break;
+                if (static_cast<std::size_t>(column) > fields.size()) break;
                 const std::size_t index = indexIn(b, {row, column});
-                if (!isStored[index])
-                    continue;
+                if (!isStored[index]) continue;
                 content.texts[index] = fields[static_cast<std::size_t>(column - 1)].text;
                 if (content.values[index].kind == CellKind::Error)
                     content.values[index].text = content.texts[index];
@@ -181,8 +173,7 @@ SheetContent loadSheetContent(const uno::Reference<css::frame::XStorable>& docum
                                                                 uno::UNO_QUERY_THROW);
             css::util::CellProtection protection;
             properties->getPropertyValue("CellProtection") >>= protection;
-            if (protection.IsLocked)
-                continue;
+            if (protection.IsLocked) continue;
             uno::Reference<XSheetCellRanges> ranges(properties, uno::UNO_QUERY_THROW);
             for (const auto& range : ranges->getRangeAddresses())
                 content.unlocked.push_back(toRange(range));
@@ -208,7 +199,7 @@ void writeValues(const uno::Reference<css::sheet::XSpreadsheet>& sheet,
         else
             runs.push_back({cell.row, cell.column, cell.column});
     }
-    std::vector<std::vector<Run>> stacks;  // runs of consecutive rows over the same columns
+    std::vector<std::vector<Run>> stacks; // runs of consecutive rows over the same columns
     std::map<std::pair<std::int32_t, std::int32_t>, std::size_t> openStack;
     for (const Run& run : runs) {
         const auto key = std::make_pair(run.firstColumn, run.lastColumn);
@@ -240,4 +231,4 @@ void writeValues(const uno::Reference<css::sheet::XSpreadsheet>& sheet,
     }
 }
 
-}  // namespace brindlemark::spreadsheet::libreoffice
+} // namespace brindlemark::spreadsheet::libreoffice

@@ -7,7 +7,6 @@
 
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
-
 #include <filesystem>
 #include <map>
 #include <string>
@@ -16,11 +15,11 @@
 namespace brindlemark::spreadsheet::libreoffice {
 
 struct SheetContent {
-    CellRange bounds{{1, 1}, {1, 1}};  // used range as the office reports it
-    std::vector<CellValue> values;     // row-major over bounds; Empty where nothing is stored
-    std::vector<std::string> texts;    // displayed texts, same layout
+    CellRange bounds{{1, 1}, {1, 1}}; // used range as the office reports it
+    std::vector<CellValue> values;    // row-major over bounds; Empty where nothing is stored
+    std::vector<std::string> texts;   // displayed texts, same layout
     bool isProtected = false;
-    std::vector<CellRange> unlocked;  // cells a protected sheet still lets us change
+    std::vector<CellRange> unlocked; // cells a protected sheet still lets us change
 
     const CellValue* valueAt(CellAddress cell) const;
     const std::string* textAt(CellAddress cell) const;
@@ -35,4 +34,4 @@ SheetContent loadSheetContent(const css::uno::Reference<css::frame::XStorable>& 
 void writeValues(const css::uno::Reference<css::sheet::XSpreadsheet>& sheet,
                  const std::map<CellAddress, double>& values);
 
-}  // namespace brindlemark::spreadsheet::libreoffice
+} // namespace brindlemark::spreadsheet::libreoffice

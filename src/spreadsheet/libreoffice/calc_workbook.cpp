@@ -5,6 +5,9 @@
 #include "spreadsheet/libreoffice/office_process.h"
 #include "spreadsheet/libreoffice/uno_text.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
@@ -17,10 +20,6 @@
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
-
-#include <algorithm>
-#include <array>
-#include <charconv>
 #include <cstdlib>
 
 namespace brindlemark::spreadsheet::libreoffice {
@@ -30,7 +29,9 @@ namespace {
 namespace uno = css::uno;
 using css::beans::PropertyValue;
 
-std::string quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+std::string quoted(const std::filesystem::path& path) {
+    return "\"" + path.string() + "\"";
+}
 
 std::filesystem::path makeScratchFolder() {
     std::string pattern =
@@ -47,7 +48,7 @@ std::string shortestText(double number) {
     return std::string(buffer.data(), result.ptr);
 }
 
-}  // namespace
+} // namespace
 
 // ---- worksheet -------------------------------------------------------------------------
 
@@ -55,11 +56,11 @@ CalcWorksheet::CalcWorksheet(CalcWorkbook& book, uno::Reference<css::sheet::XSpr
                              int index)
     : book_(book), sheet_(std::move(sheet)), index_(index) {
     book_.guarded("read the sheet names", [&] {
-        name_ = fromUno(uno::Reference<css::container::XNamed>(sheet_, uno::UNO_QUERY_THROW)
-                            ->getName());
+        name_ = fromUno(
+            uno::Reference<css::container::XNamed>(sheet_, uno::UNO_QUERY_THROW)->getName());
         bool visible = true;
         uno::Reference<css::beans::XPropertySet>(sheet_, uno::UNO_QUERY_THROW)
-                ->getPropertyValue("IsVisible") >>= visible;
+            ->getPropertyValue("IsVisible") >>= visible;
         hidden_ = !visible;
     });
 }
@@ -128,8 +129,7 @@ void CalcWorksheet::forEachStoredCell(const CellRange& range,
             if (sheet.valueAt({row, column})->kind != CellKind::Empty)
                 cells.push_back({row, column});
     for (const auto& [cell, number] : pending_)
-        if (range.contains(cell))
-            cells.push_back(cell);
+        if (range.contains(cell)) cells.push_back(cell);
     std::sort(cells.begin(), cells.end());
     cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
     for (const CellAddress cell : cells)
@@ -137,11 +137,10 @@ void CalcWorksheet::forEachStoredCell(const CellRange& range,
 }
 
 void CalcWorksheet::flushWrites() {
-    if (pending_.empty())
-        return;
+    if (pending_.empty()) return;
     book_.guarded("write to sheet \"" + name_ + "\"", [&] { writeValues(sheet_, pending_); });
     pending_.clear();
-    content_.reset();  // re-read on demand: the office reformats what it was given
+    content_.reset(); // re-read on demand: the office reformats what it was given
 }
 
 // ---- workbook --------------------------------------------------------------------------
@@ -152,12 +151,11 @@ CalcWorkbook::CalcWorkbook(std::shared_ptr<OfficeProcess> office, std::filesyste
     scratch_ = makeScratchFolder();
     try {
         guarded("open", [&] {
-            const auto arguments = properties({
-                property("Hidden", uno::Any(true)),
-                property("ReadOnly", uno::Any(false)),
-                property("MacroExecutionMode",
-                         uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)),
-                property("UpdateDocMode", uno::Any(css::document::UpdateDocMode::NO_UPDATE))});
+            const auto arguments = properties(
+                {property("Hidden", uno::Any(true)), property("ReadOnly", uno::Any(false)),
+                 property("MacroExecutionMode",
+                          uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)),
+                 property("UpdateDocMode", uno::Any(css::document::UpdateDocMode::NO_UPDATE))});
             document_ = office_->connection().desktop()->loadComponentFromURL(
                 fileUrl(path_), "_blank", 0, arguments);
         });
@@ -183,25 +181,26 @@ CalcWorkbook::CalcWorkbook(std::shared_ptr<OfficeProcess> office, std::filesyste
             uno::Reference<css::sheet::XSpreadsheetView> view(model->getCurrentController(),
                                                               uno::UNO_QUERY);
             if (view.is())
-                activeName = fromUno(
-                    uno::Reference<css::container::XNamed>(view->getActiveSheet(),
-                                                           uno::UNO_QUERY_THROW)
-                        ->getName());
+                activeName = fromUno(uno::Reference<css::container::XNamed>(view->getActiveSheet(),
+                                                                            uno::UNO_QUERY_THROW)
+                                         ->getName());
         });
         if (sheets_.empty())
             throw AutomationError("Cannot open " + quoted(path_) + ": it has no worksheets.");
         const auto active = std::find_if(sheets_.begin(), sheets_.end(), [&](const auto& sheet) {
             return sheet->name() == activeName;
         });
-        activeIndex_ = active == sheets_.end() ? 0 : static_cast<std::size_t>(
-                                                         active - sheets_.begin());
+        activeIndex_ =
+            active == sheets_.end() ? 0 : static_cast<std::size_t>(active - sheets_.begin());
     } catch (...) {
         close();
         throw;
     }
 }
 
-CalcWorkbook::~CalcWorkbook() { close(); }
+CalcWorkbook::~CalcWorkbook() {
+    close();
+}
 
 Worksheet& CalcWorkbook::worksheet(std::size_t index) {
     if (index >= sheets_.size())
@@ -217,8 +216,7 @@ bool CalcWorkbook::modified() const {
 }
 
 void CalcWorkbook::save() {
-    if (!document_.is())
-        throw AutomationError("Cannot save " + quoted(path_) + ": it is closed.");
+    if (!document_.is()) throw AutomationError("Cannot save " + quoted(path_) + ": it is closed.");
     for (auto& sheet : sheets_)
         sheet->flushWrites();
     // Stored beside the original and renamed over it, so a failed store leaves the
@@ -242,9 +240,9 @@ void CalcWorkbook::save() {
             uno::Reference<css::frame::XStorable>(document_, uno::UNO_QUERY_THROW)
                 ->storeToURL(fileUrl(replacement.path()), properties(arguments));
         } catch (const css::io::IOException& error) {
-            throw AutomationError("Cannot save " + quoted(path_) + ": LibreOffice cannot write it " +
-                                  "in its format (" + fromUno(filter) + "): " +
-                                  libreoffice::describe(error));
+            throw AutomationError("Cannot save " + quoted(path_) +
+                                  ": LibreOffice cannot write it " + "in its format (" +
+                                  fromUno(filter) + "): " + libreoffice::describe(error));
         }
     });
     replacement.commit();
@@ -280,18 +278,19 @@ std::string CalcWorkbook::describe(const uno::Exception& error) {
     return libreoffice::describe(error);
 }
 
-void CalcWorkbook::markOfficeBroken() const { office_->markBroken(); }
+void CalcWorkbook::markOfficeBroken() const {
+    office_->markBroken();
+}
 
 void CalcWorkbook::throwFailure(const std::string& action, const std::string& cause,
                                 bool mayBeLostConnection) const {
     if (mayBeLostConnection && !office_->alive()) {
         office_->markBroken();
-        throw AutomationError("LibreOffice " + office_->exitDescription() +
-                              " while working on " + quoted(path_) + " (" + action +
+        throw AutomationError("LibreOffice " + office_->exitDescription() + " while working on " +
+                              quoted(path_) + " (" + action +
                               "). The next workbook gets a new LibreOffice.");
     }
-    throw AutomationError("Cannot " + action + " " + quoted(path_) + " in LibreOffice: " +
-                          cause);
+    throw AutomationError("Cannot " + action + " " + quoted(path_) + " in LibreOffice: " + cause);
 }
 
-}  // namespace brindlemark::spreadsheet::libreoffice
+} // namespace brindlemark::spreadsheet::libreoffice

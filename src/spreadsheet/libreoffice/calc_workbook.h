@@ -7,7 +7,6 @@
 
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
-
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,7 +17,7 @@ class OfficeProcess;
 class CalcWorkbook;
 
 class CalcWorksheet final : public Worksheet {
-public:
+  public:
     CalcWorksheet(CalcWorkbook& book, css::uno::Reference<css::sheet::XSpreadsheet> sheet,
                   int index);
 
@@ -34,7 +33,7 @@ public:
     bool hasPendingWrites() const { return !pending_.empty(); }
     void flushWrites();
 
-private:
+  private:
     const SheetContent& content() const;
 
     CalcWorkbook& book_;
@@ -47,7 +46,7 @@ private:
 };
 
 class CalcWorkbook final : public Workbook {
-public:
+  public:
     CalcWorkbook(std::shared_ptr<OfficeProcess> office, std::filesystem::path path);
     ~CalcWorkbook() override;
 
@@ -81,7 +80,7 @@ public:
     const std::filesystem::path& scratchFolder() const { return scratch_; }
     const css::uno::Reference<css::lang::XComponent>& document() const { return document_; }
 
-private:
+  private:
     static std::string describe(const css::uno::Exception& error);
     void markOfficeBroken() const;
     [[noreturn]] void throwFailure(const std::string& action, const std::string& cause,
@@ -95,4 +94,4 @@ private:
     std::size_t activeIndex_ = 0;
 };
 
-}  // namespace brindlemark::spreadsheet::libreoffice
+} // namespace brindlemark::spreadsheet::libreoffice

@@ -10,7 +10,7 @@ namespace brindlemark::spreadsheet::libreoffice {
 namespace {
 
 class LibreOfficeApplication final : public Application {
-public:
+  public:
     explicit LibreOfficeApplication(std::shared_ptr<OfficeProcess> office)
         : office_(std::move(office)) {}
     ~LibreOfficeApplication() override { quit(); }
@@ -34,15 +34,15 @@ public:
     // Closing without storing discards every write still buffered.
     void quit() override { workbooks_.clear(); }
 
-private:
+  private:
     std::shared_ptr<OfficeProcess> office_;
     std::vector<std::unique_ptr<CalcWorkbook>> workbooks_;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<Application> makeLibreOfficeApplication(std::shared_ptr<OfficeProcess> office) {
     return std::make_unique<LibreOfficeApplication>(std::move(office));
 }
 
-}  // namespace brindlemark::spreadsheet::libreoffice
+} // namespace brindlemark::spreadsheet::libreoffice

@@ -13,4 +13,4 @@ class OfficeProcess;
 
 std::unique_ptr<Application> makeLibreOfficeApplication(std::shared_ptr<OfficeProcess> office);
 
-}  // namespace brindlemark::spreadsheet::libreoffice
+} // namespace brindlemark::spreadsheet::libreoffice

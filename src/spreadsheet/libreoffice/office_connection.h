@@ -8,7 +8,7 @@
 namespace brindlemark::spreadsheet::libreoffice {
 
 class OfficeConnection {
-public:
+  public:
     OfficeConnection(css::uno::Reference<css::uno::XComponentContext> local,
                      css::uno::Reference<css::uno::XComponentContext> remote,
                      css::uno::Reference<css::frame::XDesktop2> desktop)
@@ -20,10 +20,10 @@ public:
         return remote_;
     }
 
-private:
+  private:
     css::uno::Reference<css::uno::XComponentContext> local_;
     css::uno::Reference<css::uno::XComponentContext> remote_;
     css::uno::Reference<css::frame::XDesktop2> desktop_;
 };
 
-}  // namespace brindlemark::spreadsheet::libreoffice
+} // namespace brindlemark::spreadsheet::libreoffice

@@ -4,21 +4,20 @@
 #include "spreadsheet/libreoffice/office_connection.h"
 #include "spreadsheet/libreoffice/uno_text.h"
 
+#include <cerrno>
+#include <chrono>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <cppuhelper/bootstrap.hxx>
-
-#include <random>
-#include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
+#include <random>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -46,8 +45,8 @@ std::string uniquePipeName() {
 }
 
 std::filesystem::path makeProfileFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brindlemark-office-XXXXXX")
-                              .string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "brindlemark-office-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         throw AutomationError(std::string("Cannot start LibreOffice: cannot create a temporary "
                                           "profile folder (") +
@@ -69,15 +68,14 @@ std::string writeClientBootstrap(const std::filesystem::path& folder) {
     return "file://" + path.string();
 }
 
-}  // namespace
+} // namespace
 
 OfficeConnection::~OfficeConnection() {
     desktop_.clear();
     remote_.clear();
     try {
         uno::Reference<css::lang::XComponent> component(local_, uno::UNO_QUERY);
-        if (component.is())
-            component->dispose();
+        if (component.is()) component->dispose();
     } catch (const uno::Exception&) {
         // The bridge is going away with the process; nothing left to release.
     }
@@ -138,41 +136,43 @@ std::shared_ptr<OfficeProcess> OfficeProcess::start() {
 
 void OfficeProcess::launch(const std::string& pipeName) {
     const std::string program = (kProgramDir / "soffice.bin").string();
-    std::vector<std::string> arguments = {
-        program,
-        "--headless",
-        "--invisible",
-        "--nologo",
-        "--norestore",
-        "--nodefault",
-        "--nolockcheck",
-        "--accept=pipe,name=" + pipeName + ";urp;",
-        "-env:UserInstallation=file://" + profile_.string()};
+    std::vector<std::string> arguments = {program,
+                                          "--headless",
+                                          "--invisible",
+                                          "--nologo",
+                                          "--norestore",
+                                          "--nodefault",
+                                          "--nolockcheck",
+                                          "--accept=pipe,name=" + pipeName + ";urp;",
+                                          "-env:UserInstallation=file://" + profile_.string()};
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     const std::string log = (profile_ / "office.log").string();
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
-                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // Its own process group, so that helpers it starts end with it.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t pid = -1;
-    const int result = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(),
-                                     environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (result != 0)
-        throw AutomationError("Cannot start LibreOffice (" + program + "): " +
-                              std::strerror(result));
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        throw AutomationError("Cannot start LibreOffice (" + program +
+                              "): " + std::strerror(errno));
+    if (pid == 0) {
+        // Child: only async-signal-safe calls until exec. Its own process group, so that
+        // helpers it starts go with it; and it dies with this program even when this
+        // program is killed without a chance to end it.
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+        const int input = ::open("/dev/null", O_RDONLY);
+        const int output = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (input >= 0) ::dup2(input, STDIN_FILENO);
+        if (output >= 0) {
+            ::dup2(output, STDOUT_FILENO);
+            ::dup2(output, STDERR_FILENO);
+        }
+        ::execve(program.c_str(), argv.data(), environ);
+        ::_exit(127);
+    }
     pid_ = pid;
     exitStatus_ = -1;
 }
@@ -180,18 +180,18 @@ void OfficeProcess::launch(const std::string& pipeName) {
 bool OfficeProcess::alive() {
     if (pid_ > 0 && exitStatus_ == -1) {
         int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_)
-            exitStatus_ = status;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) exitStatus_ = status;
     }
     return pid_ > 0 && exitStatus_ == -1 && !broken_;
 }
 
-void OfficeProcess::markBroken() { broken_ = true; }
+void OfficeProcess::markBroken() {
+    broken_ = true;
+}
 
 std::string OfficeProcess::exitDescription() {
     alive();
-    if (exitStatus_ == -1)
-        return broken_ ? "stopped answering" : "";
+    if (exitStatus_ == -1) return broken_ ? "stopped answering" : "";
     if (WIFSIGNALED(exitStatus_))
         return "crashed (signal " + std::to_string(WTERMSIG(exitStatus_)) + ")";
     return "exited with status " + std::to_string(WEXITSTATUS(exitStatus_));
@@ -209,8 +209,7 @@ void OfficeProcess::shutDown() {
         const auto deadline = std::chrono::steady_clock::now() + kShutdownTimeout;
         while (exitStatus_ == -1 && std::chrono::steady_clock::now() < deadline) {
             alive();
-            if (exitStatus_ == -1)
-                std::this_thread::sleep_for(50ms);
+            if (exitStatus_ == -1) std::this_thread::sleep_for(50ms);
         }
         if (exitStatus_ == -1) {
             ::kill(-pid_, SIGKILL);
@@ -228,4 +227,4 @@ OfficeProcess::~OfficeProcess() {
     std::filesystem::remove_all(profile_, ignored);
 }
 
-}  // namespace brindlemark::spreadsheet::libreoffice
+} // namespace brindlemark::spreadsheet::libreoffice

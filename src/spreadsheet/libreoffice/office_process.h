@@ -1,7 +1,9 @@
 #pragma once
 // One headless LibreOffice process with a temporary profile of its own, reached over a
 // private pipe. It never touches an office the user runs nor the user's profile. The
-// process ends when the object is destroyed (asked politely first, killed if it hangs).
+// process ends when the object is destroyed (asked politely first, killed if it hangs), and
+// it is killed by the system when the thread that started it ends, so a program that is
+// killed leaves no office behind; an engine set then starts a new one for its next file.
 
 #include <filesystem>
 #include <memory>
@@ -9,10 +11,10 @@
 
 namespace brindlemark::spreadsheet::libreoffice {
 
-class OfficeConnection;  // the UNO side, only visible inside this engine
+class OfficeConnection; // the UNO side, only visible inside this engine
 
 class OfficeProcess {
-public:
+  public:
     // Starts the office and waits until it answers. Throws AutomationError when LibreOffice
     // is not installed (naming the package to install) or does not come up.
     static std::shared_ptr<OfficeProcess> start();
@@ -31,16 +33,16 @@ public:
     OfficeConnection& connection() { return *connection_; }
     int processId() const { return pid_; }
 
-private:
+  private:
     OfficeProcess() = default;
     void launch(const std::string& pipeName);
     void shutDown();
 
     std::filesystem::path profile_;
     int pid_ = -1;
-    int exitStatus_ = -1;  // waitpid status once reaped
+    int exitStatus_ = -1; // waitpid status once reaped
     bool broken_ = false;
     std::unique_ptr<OfficeConnection> connection_;
 };
 
-}  // namespace brindlemark::spreadsheet::libreoffice
+} // namespace brindlemark::spreadsheet::libreoffice

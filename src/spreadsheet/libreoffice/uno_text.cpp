@@ -20,8 +20,7 @@ OUString fileUrl(const std::filesystem::path& path) {
 }
 
 std::string describe(const css::uno::Exception& error) {
-    if (!error.Message.isEmpty())
-        return fromUno(error.Message);
+    if (!error.Message.isEmpty()) return fromUno(error.Message);
     return "the office reported an error without a description";
 }
 
@@ -30,10 +29,10 @@ css::beans::PropertyValue property(const char* name, css::uno::Any value) {
                                      css::beans::PropertyState_DIRECT_VALUE);
 }
 
-css::uno::Sequence<css::beans::PropertyValue> properties(
-    const std::vector<css::beans::PropertyValue>& values) {
+css::uno::Sequence<css::beans::PropertyValue>
+properties(const std::vector<css::beans::PropertyValue>& values) {
     return css::uno::Sequence<css::beans::PropertyValue>(values.data(),
                                                          static_cast<sal_Int32>(values.size()));
 }
 
-}  // namespace brindlemark::spreadsheet::libreoffice
+} // namespace brindlemark::spreadsheet::libreoffice

@@ -4,9 +4,8 @@
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/uno/Exception.hpp>
 #include <com/sun/star/uno/Sequence.hxx>
-#include <rtl/ustring.hxx>
-
 #include <filesystem>
+#include <rtl/ustring.hxx>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,7 @@ std::string describe(const css::uno::Exception& error);
 
 // A property for a media descriptor ("FilterName", "Hidden", ...).
 css::beans::PropertyValue property(const char* name, css::uno::Any value);
-css::uno::Sequence<css::beans::PropertyValue> properties(
-    const std::vector<css::beans::PropertyValue>& values);
+css::uno::Sequence<css::beans::PropertyValue>
+properties(const std::vector<css::beans::PropertyValue>& values);
 
-}  // namespace brindlemark::spreadsheet::libreoffice
+} // namespace brindlemark::spreadsheet::libreoffice

@@ -35,7 +35,7 @@ void appendAttribute(std::string& out, std::string_view name, std::string_view r
     out += quote;
 }
 
-void appendValue(std::string& out, const std::string& prefix, double value) {
+void appendValue(std::string& out, std::string_view prefix, double value) {
     out += '<';
     out += prefix;
     out += "v>";
@@ -77,6 +77,19 @@ void CellElementWriter::appendNumberCell(std::string& out, std::string_view orig
     }
     out += '>';
     appendValue(out, prefix, value);
+    out += "</";
+    out += name;
+    out += '>';
+}
+
+void appendNumberAfterStartTag(std::string& out, std::string_view startTag, double value) {
+    // The element's qualified name ends where the tag's first attribute or its ">" begins.
+    const std::string_view name = startTag.substr(1, startTag.find_first_of(" \t\r\n>", 1) - 1);
+    out += startTag;
+    const auto colon = name.find(':');
+    appendValue(out,
+                colon == std::string_view::npos ? std::string_view{} : name.substr(0, colon + 1),
+                value);
     out += "</";
     out += name;
     out += '>';

@@ -32,6 +32,10 @@ class CellElementWriter {
     struct Parser;
     std::unique_ptr<Parser> parser_;
 };
+// The same for a cell whose start tag stays as it is, because it has nothing to drop:
+// startTag, then the number, then the end tag.
+void appendNumberAfterStartTag(std::string& out, std::string_view startTag, double value);
+
 // A cell that was not stored before: <c r="B7" s="3"><v>..</v></c>, with the sheet's prefix.
 std::string newNumberCellElement(std::string_view prefix, CellAddress cell, std::uint32_t style,
                                  double value);

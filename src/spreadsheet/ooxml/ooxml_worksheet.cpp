@@ -69,7 +69,11 @@ CellValue OoxmlWorksheet::value(CellAddress address) const {
     const auto& sheet = part();
     const auto index = sheet.find(address);
     if (!index) return {};
-    const CellRecord& cell = sheet.cells()[*index];
+    return valueOf(sheet.cells()[*index]);
+}
+
+CellValue OoxmlWorksheet::valueOf(const CellRecord& cell) const {
+    const auto& sheet = part();
     if (cell.has(CellRecord::Written)) return {CellKind::Number, cell.writtenNumber(), {}};
     if (!cell.has(CellRecord::HasValue)) return {};
     const std::string_view raw = sheet.rawValue(cell);
@@ -77,11 +81,9 @@ CellValue OoxmlWorksheet::value(CellAddress address) const {
     case StoredType::Number:
         if (const auto number = readDouble(raw)) return {CellKind::Number, *number, {}};
         return {};
-    case StoredType::SharedString: {
-        const auto item = readIndex(raw);
-        if (!item || *item >= context_.sharedStrings.size()) return {};
-        return {CellKind::Text, 0.0, context_.sharedStrings[*item]};
-    }
+    case StoredType::SharedString:
+        if (const std::string* text = sharedStringOf(cell)) return {CellKind::Text, 0.0, *text};
+        return {};
     case StoredType::InlineString:
         return {CellKind::Text, 0.0, inlineStringOf(sheet.element(cell))};
     case StoredType::FormulaString:
@@ -95,13 +97,26 @@ CellValue OoxmlWorksheet::value(CellAddress address) const {
     return {};
 }
 
+const std::string* OoxmlWorksheet::sharedStringOf(const CellRecord& cell) const {
+    const auto item = readIndex(part().rawValue(cell));
+    if (!item || *item >= context_.sharedStrings.size()) return nullptr;
+    return &context_.sharedStrings[*item];
+}
+
 std::string OoxmlWorksheet::text(CellAddress address) const {
     const auto& sheet = part();
     const auto index = sheet.find(address);
     if (!index) return {};
     const CellRecord& cell = sheet.cells()[*index];
-    const CellValue content = value(address);
     const auto& format = context_.formatOf(cell.style);
+    // Shared strings are by far the most common text; they are formatted where they are
+    // kept instead of being copied into a CellValue first.
+    if (cell.type == StoredType::SharedString && cell.has(CellRecord::HasValue) &&
+        !cell.has(CellRecord::Written)) {
+        const std::string* shared = sharedStringOf(cell);
+        return shared ? format.formatText(*shared) : std::string{};
+    }
+    const CellValue content = valueOf(cell);
     switch (content.kind) {
     case CellKind::Empty:
         return {};

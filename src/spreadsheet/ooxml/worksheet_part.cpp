@@ -2,6 +2,7 @@
 
 #include "cell_element.h"
 #include "formula_translation.h"
+#include "huge_pages.h"
 #include "part_error.h"
 #include "xml_stream.h"
 
@@ -32,6 +33,35 @@ template <typename Number> std::optional<Number> readNumber(std::string_view tex
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (result.ec != std::errc{} || result.ptr != text.data() + text.size()) return std::nullopt;
     return value;
+}
+
+constexpr std::uint64_t kMaxCellOffset = std::uint64_t{1} << 40;
+constexpr std::uint64_t kMaxKeptStartTag = std::uint64_t{1} << 24;
+
+// What the start tag of a <c> says, found in one pass over its attributes.
+struct CellAttributes {
+    std::string_view reference; // r
+    std::string_view style;     // s
+    std::string_view type;      // t
+    bool valueMetadata = false; // t, cm or vm: dropped when a number is written
+};
+
+CellAttributes readCellAttributes(const char** attributes) {
+    CellAttributes found;
+    for (const char** a = attributes; *a; a += 2) {
+        const std::string_view name = localName(a[0]);
+        if (name == "r") {
+            found.reference = a[1];
+        } else if (name == "s") {
+            found.style = a[1];
+        } else if (name == "t") {
+            found.type = a[1];
+            found.valueMetadata = true;
+        } else if (name == "cm" || name == "vm") {
+            found.valueMetadata = true;
+        }
+    }
+    return found;
 }
 
 // The namespace prefix of the element starting at offset ("<x:sheetData" -> "x:").
@@ -133,10 +163,14 @@ class WorksheetIndexer : public XmlStream {
 
     void startCell(const char** attributes) {
         cell_ = CellRecord{};
+        if (eventOffset() >= kMaxCellOffset) {
+            fail("is too large to handle");
+            return;
+        }
         cell_.begin = eventOffset();
         startTagEnd_ = eventOffset() + eventLength();
-        const auto r = attribute(attributes, "r");
-        if (r.empty()) {
+        const CellAttributes found = readCellAttributes(attributes);
+        if (found.reference.empty()) {
             cell_.row = currentRow_;
             cell_.column = static_cast<std::uint16_t>(previousColumn_ + 1);
             if (previousColumn_ + 1 > kMaxColumns) {
@@ -145,9 +179,10 @@ class WorksheetIndexer : public XmlStream {
                 return;
             }
         } else {
-            const auto address = parseCellAddress(r);
+            const auto address = parseCellAddress(found.reference);
             if (!address) {
-                fail("has a cell with the invalid reference \"" + std::string(r) + "\"");
+                fail("has a cell with the invalid reference \"" + std::string(found.reference) +
+                     "\"");
                 return;
             }
             cell_.row = address->row;
@@ -156,8 +191,9 @@ class WorksheetIndexer : public XmlStream {
         if (!part_.cells_.empty() && !rowMajorLess(part_.cells_.back(), cell_))
             cellsInOrder = false;
         previousColumn_ = cell_.column;
-        cell_.style = readNumber<std::uint32_t>(attribute(attributes, "s")).value_or(0);
-        cell_.type = storedTypeOf(attribute(attributes, "t"));
+        cell_.style = readNumber<std::uint32_t>(found.style).value_or(0);
+        cell_.type = storedTypeOf(found.type);
+        startTagKept_ = !found.valueMetadata && eventLength() < kMaxKeptStartTag;
         inCell_ = true;
         cellDepth_ = 0;
     }
@@ -209,6 +245,9 @@ class WorksheetIndexer : public XmlStream {
             return;
         }
         cell_.length = static_cast<std::uint32_t>(end - cell_.begin);
+        // "<c r="A1"/>" has no end tag to keep.
+        if (startTagKept_ && eventLength() != 0)
+            cell_.keptStartTagLength = startTagEnd_ - cell_.begin;
         part_.cells_.push_back(cell_);
         inCell_ = false;
     }
@@ -223,6 +262,7 @@ class WorksheetIndexer : public XmlStream {
     CellRecord cell_;
     std::uint64_t startTagEnd_ = 0;
     std::uint64_t valueStart_ = 0;
+    bool startTagKept_ = false;
 };
 
 WorksheetPart::WorksheetPart(std::string bytes, const std::string& partName)
@@ -230,6 +270,7 @@ WorksheetPart::WorksheetPart(std::string bytes, const std::string& partName)
     // A stored cell takes some 30 bytes of XML at least; reserving for that avoids most
     // regrowth of the index while reading.
     cells_.reserve(bytes_.size() / 40);
+    preferHugePages(cells_.data(), cells_.capacity() * sizeof(CellRecord));
     WorksheetIndexer indexer(*this);
     indexer.parse(bytes_, partName);
     // Rows and cells are stored in order by every writer we know; a file that is not gets
@@ -440,6 +481,7 @@ std::string WorksheetPart::splicedBytes() const {
 
     std::string out;
     out.reserve(bytes_.size() + bytes_.size() / 8);
+    preferHugePages(out.data(), out.capacity());
     std::uint64_t copied = 0;
     const auto copyUpTo = [&](std::uint64_t position) {
         out.append(bytes_, copied, position - copied);
@@ -454,7 +496,12 @@ std::string WorksheetPart::splicedBytes() const {
             copied = edit->end;
         }
         copyUpTo(cell.begin);
-        writer.appendNumberCell(out, element(cell), cell.writtenNumber());
+        if (cell.keptStartTagLength != 0) {
+            appendNumberAfterStartTag(out, element(cell).substr(0, cell.keptStartTagLength),
+                                      cell.writtenNumber());
+        } else {
+            writer.appendNumberCell(out, element(cell), cell.writtenNumber());
+        }
         copied = cell.begin + cell.length;
     }
     for (; edit != edits.end(); ++edit) {

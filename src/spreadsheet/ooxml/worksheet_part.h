@@ -33,7 +33,11 @@ struct CellRecord {
         Written = 4,    // replaced by a number since it was read
         Inserted = 8,   // written into a cell that was not stored
     };
-    std::uint64_t begin = 0; // first byte of the <c> element
+    // First byte of the <c> element; 40 bits address far more than a part held in memory.
+    std::uint64_t begin : 40 = 0;
+    // Length of the start tag when a written number can keep it as it is (no type or value
+    // metadata to drop, not "<c/>"); 0 when the tag has to be rewritten.
+    std::uint64_t keptStartTagLength : 24 = 0;
     std::uint32_t length = 0;
     // Bytes of the <v> text relative to begin; once written, these 8 bytes hold the number.
     std::uint32_t valueOffset = 0;

@@ -32,9 +32,11 @@ XmlStream::~XmlStream() {
 }
 
 void XmlStream::parse(std::string_view bytes, const std::string& partName) {
-    // XML_Parse takes an int length, so large parts are fed in slices; positions stay
-    // counted from the start of the part.
-    constexpr std::size_t kSlice = std::size_t{1} << 28;
+    // expat copies what it is given into its own buffer before parsing. Slices that stay
+    // in the processor's cache keep that copy cheap and the buffer small, instead of a
+    // second copy of a part of tens of megabytes. Positions stay counted from the start
+    // of the part.
+    constexpr std::size_t kSlice = std::size_t{1} << 18;
     std::size_t done = 0;
     do {
         const std::size_t length = std::min(kSlice, bytes.size() - done);

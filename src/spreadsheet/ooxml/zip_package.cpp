@@ -1,8 +1,10 @@
 #include "zip_package.h"
 
+#include "deflate_data.h"
 #include "part_error.h"
 
 #include <algorithm>
+#include <ctime>
 #include <zip.h>
 
 namespace brindlemark::spreadsheet::ooxml {
@@ -37,6 +39,119 @@ struct FileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
+std::string readFailure(const std::string& name, zip_t* archive) {
+    return "the part " + name + " cannot be read (" + zip_strerror(archive) + ")";
+}
+
+// Reads the whole entry through file; damage shows as a PartError naming the part.
+void readWhole(zip_file_t* file, std::string& bytes, const std::string& name) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const zip_int64_t got = zip_fread(file, bytes.data() + done, bytes.size() - done);
+        if (got < 0)
+            throw PartError("the part " + name + " is damaged (" + zip_file_strerror(file) + ")");
+        if (got == 0) throw PartError("the part " + name + " is damaged (truncated)");
+        done += static_cast<std::size_t>(got);
+    }
+}
+
+// The usual case: the stored deflate stream is read as it is and inflated in one call.
+std::string inflated(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat,
+                     const std::string& name) {
+    std::unique_ptr<zip_file_t, FileCloser> file(
+        zip_fopen_index(archive, index, ZIP_FL_COMPRESSED));
+    if (!file) throw PartError(readFailure(name, archive));
+    std::string compressed(static_cast<std::size_t>(stat.comp_size), '\0');
+    readWhole(file.get(), compressed, name);
+    return inflateEntry(compressed, stat.size, stat.crc, name);
+}
+
+// Stored entries and other compression methods are left to libzip.
+std::string decompressedByLibzip(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat,
+                                 const std::string& name) {
+    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive, index, 0));
+    if (!file) throw PartError(readFailure(name, archive));
+    std::string bytes(static_cast<std::size_t>(stat.size), '\0');
+    readWhole(file.get(), bytes, name);
+    // Reading to the end lets libzip verify the CRC.
+    char probe;
+    if (zip_fread(file.get(), &probe, 1) < 0) {
+        throw PartError("the part " + name + " is damaged (" + zip_file_strerror(file.get()) + ")");
+    }
+    return bytes;
+}
+
+bool isStored(zip_t* archive, zip_uint64_t index) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    return zip_stat_index(archive, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_COMP_METHOD) &&
+           stat.comp_method == ZIP_CM_STORE;
+}
+
+// A new part already deflated, handed to libzip with its sizes and CRC so that libzip
+// stores it as it is instead of compressing it again.
+class DeflatedSource {
+  public:
+    explicit DeflatedSource(DeflatedBytes bytes) : bytes_(std::move(bytes)) {
+        zip_error_init(&error_);
+    }
+    ~DeflatedSource() { zip_error_fini(&error_); }
+    DeflatedSource(const DeflatedSource&) = delete;
+    DeflatedSource& operator=(const DeflatedSource&) = delete;
+
+    static zip_int64_t callback(void* self, void* data, zip_uint64_t length,
+                                zip_source_cmd_t command) {
+        return static_cast<DeflatedSource*>(self)->handle(data, length, command);
+    }
+
+  private:
+    zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            position_ = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(length),
+                                                            bytes_.compressedSize - position_);
+            bytes_.compressed().copy(static_cast<char*>(data), count, position_);
+            position_ += count;
+            return static_cast<zip_int64_t>(count);
+        }
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error_);
+            if (!stat) return -1;
+            zip_stat_init(stat);
+            stat->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                          ZIP_STAT_MTIME | ZIP_STAT_ENCRYPTION_METHOD;
+            stat->size = bytes_.size;
+            stat->comp_size = bytes_.compressedSize;
+            stat->comp_method = ZIP_CM_DEFLATE;
+            stat->crc = bytes_.crc;
+            stat->mtime = modified_;
+            stat->encryption_method = ZIP_EM_NONE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&error_, data, length);
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    DeflatedBytes bytes_;
+    std::size_t position_ = 0;
+    std::time_t modified_ = std::time(nullptr);
+    zip_error_t error_;
+};
+
 } // namespace
 
 void ZipPackage::ArchiveDiscarder::operator()(zip* archive) const {
@@ -67,36 +182,21 @@ std::string ZipPackage::read(std::string_view partName) const {
     zip_stat_init(&stat);
     if (zip_stat_index(archive_.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
         !(stat.valid & ZIP_STAT_SIZE)) {
-        throw PartError("the part " + name + " cannot be read (" + zip_strerror(archive_.get()) +
-                        ")");
+        throw PartError(readFailure(name, archive_.get()));
     }
-    std::unique_ptr<zip_file_t, FileCloser> file(
-        zip_fopen_index(archive_.get(), static_cast<zip_uint64_t>(index), 0));
-    if (!file) {
-        throw PartError("the part " + name + " cannot be read (" + zip_strerror(archive_.get()) +
-                        ")");
+    constexpr auto kNeeded =
+        ZIP_STAT_COMP_METHOD | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+    if ((stat.valid & kNeeded) == kNeeded && stat.comp_method == ZIP_CM_DEFLATE &&
+        stat.encryption_method == ZIP_EM_NONE) {
+        return inflated(archive_.get(), static_cast<zip_uint64_t>(index), stat, name);
     }
-    std::string bytes(static_cast<std::size_t>(stat.size), '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const zip_int64_t got = zip_fread(file.get(), bytes.data() + done, bytes.size() - done);
-        if (got < 0) {
-            throw PartError("the part " + name + " is damaged (" + zip_file_strerror(file.get()) +
-                            ")");
-        }
-        if (got == 0) throw PartError("the part " + name + " is damaged (truncated)");
-        done += static_cast<std::size_t>(got);
-    }
-    // Reading to the end lets libzip verify the CRC.
-    char probe;
-    if (zip_fread(file.get(), &probe, 1) < 0) {
-        throw PartError("the part " + name + " is damaged (" + zip_file_strerror(file.get()) + ")");
-    }
-    return bytes;
+    return decompressedByLibzip(archive_.get(), static_cast<zip_uint64_t>(index), stat, name);
 }
 
 void ZipPackage::writeTo(const std::filesystem::path& target, const PackageChanges& changes) const {
     int code = 0;
+    // libzip reads the new parts during zip_close; declared first, they outlive the archive.
+    std::vector<std::unique_ptr<DeflatedSource>> deflated;
     std::unique_ptr<zip, ArchiveDiscarder> output(
         zip_open(target.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
     if (!output) throw PartError("cannot create " + target.string() + ": " + zipErrorText(code));
@@ -110,8 +210,9 @@ void ZipPackage::writeTo(const std::filesystem::path& target, const PackageChang
         zip_source_t* source = nullptr;
         const auto replaced = changes.replacedParts.find(name);
         if (replaced != changes.replacedParts.end()) {
-            source = zip_source_buffer(output.get(), replaced->second.data(),
-                                       replaced->second.size(), 0);
+            const auto& part = deflated.emplace_back(
+                std::make_unique<DeflatedSource>(deflateEntry(replaced->second, name)));
+            source = zip_source_function(output.get(), &DeflatedSource::callback, part.get());
         } else {
             // Compressed data copied as it is: the entry stays byte-identical.
             source = zip_source_zip(output.get(), archive_.get(), i, ZIP_FL_COMPRESSED, 0, -1);
@@ -123,12 +224,11 @@ void ZipPackage::writeTo(const std::filesystem::path& target, const PackageChang
             zip_source_free(source);
             fail("cannot add the part " + name);
         }
-        // The fastest deflate level: rewritten sheets can be tens of megabytes, and the
-        // level changes the size by little on repetitive XML.
-        if (replaced != changes.replacedParts.end() &&
-            zip_set_file_compression(output.get(), static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE,
-                                     1) != 0) {
-            fail("cannot compress the part " + name);
+        // libzip would deflate a copied entry that was stored uncompressed; it stays stored.
+        if (replaced == changes.replacedParts.end() && isStored(archive_.get(), i) &&
+            zip_set_file_compression(output.get(), static_cast<zip_uint64_t>(added), ZIP_CM_STORE,
+                                     0) != 0) {
+            fail("cannot copy the part " + name);
         }
     }
     if (zip_close(output.get()) != 0) fail("cannot write " + target.string());

@@ -1,0 +1,39 @@
+// Files and folders dropped onto the list: files are appended as they are, folders are walked
+// and every file of their tree is appended (names starting with "~" aside).
+
+#include "app/form1.h"
+#include "app/handler_steps.h"
+#include "app/run/conversion_run.h"
+#include "filelist/walk/add_files_routes.h"
+
+#include <vector>
+
+namespace brindlemark::app {
+
+void Form1::ListView1_OLEDragDrop(const QStringList& droppedPaths) {
+    HandlerSteps::run(dialogs_, "ListView1_OLEDragDrop", [&](HandlerSteps& steps) {
+        std::vector<std::filesystem::path> dropped;
+        dropped.reserve(static_cast<std::size_t>(droppedPaths.size()));
+        for (const QString& path : droppedPaths)
+            dropped.push_back(toFileSystemPath(path));
+
+        filelist::CollectedFiles collected;
+        steps.step(100, [&] {
+            filelist::WalkObserver observer;
+            observer.processPendingEvents = &Form1::processPendingEvents;
+            collected = filelist::collectDroppedPaths(dropped, observer);
+        });
+        for (const filelist::WalkFailure& failure : collected.failures)
+            steps.step(100, [&] { throw filelist::FolderReadError(failure); });
+        steps.forLoop(
+            102, 106, [&] { return static_cast<int>(collected.files.size()); },
+            [&](int number) {
+                steps.step(104, [&] {
+                    fileList_.append(
+                        QString::fromStdU16String(collected.files[number - 1].u16string()));
+                });
+            });
+    });
+}
+
+} // namespace brindlemark::app

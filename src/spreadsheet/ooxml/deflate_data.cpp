@@ -1,0 +1,73 @@
+#include "deflate_data.h"
+
+#include "huge_pages.h"
+#include "part_error.h"
+
+#include <libdeflate.h>
+#include <memory>
+#include <new>
+
+namespace brindlemark::spreadsheet::ooxml {
+namespace {
+
+struct DecompressorFree {
+    void operator()(libdeflate_decompressor* decompressor) const {
+        libdeflate_free_decompressor(decompressor);
+    }
+};
+
+struct CompressorFree {
+    void operator()(libdeflate_compressor* compressor) const {
+        libdeflate_free_compressor(compressor);
+    }
+};
+
+// Deflate cannot expand data more than about 1032 times; a larger size in the zip
+// directory is damage (or a trap) and must not decide how much memory we take.
+constexpr std::uint64_t kMaxExpansion = 1032;
+
+} // namespace
+
+std::string inflateEntry(std::string_view compressed, std::uint64_t size, std::uint32_t crc,
+                         const std::string& partName) {
+    if (size > (compressed.size() + 64) * kMaxExpansion)
+        throw PartError("the part " + partName + " is damaged (impossible size)");
+    const std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(
+        libdeflate_alloc_decompressor());
+    if (!decompressor) throw std::bad_alloc();
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(size));
+    preferHugePages(bytes.data(), bytes.capacity());
+    bytes.resize(static_cast<std::size_t>(size));
+    // Without an actual-size output, libdeflate insists on exactly size bytes.
+    const auto result =
+        libdeflate_deflate_decompress(decompressor.get(), compressed.data(), compressed.size(),
+                                      bytes.data(), bytes.size(), nullptr);
+    if (result != LIBDEFLATE_SUCCESS) {
+        throw PartError("the part " + partName + " is damaged (" +
+                        (result == LIBDEFLATE_BAD_DATA ? "invalid compressed data" : "wrong size") +
+                        ")");
+    }
+    if (libdeflate_crc32(0, bytes.data(), bytes.size()) != crc)
+        throw PartError("the part " + partName + " is damaged (CRC error)");
+    return bytes;
+}
+
+DeflatedBytes deflateEntry(std::string_view data, const std::string& partName) {
+    const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
+        libdeflate_alloc_compressor(1));
+    if (!compressor) throw std::bad_alloc();
+    const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), data.size());
+    DeflatedBytes out;
+    // Left to ordinary pages: huge ones would take memory for the untouched rest.
+    out.buffer = std::make_unique_for_overwrite<char[]>(bound);
+    out.compressedSize = libdeflate_deflate_compress(compressor.get(), data.data(), data.size(),
+                                                     out.buffer.get(), bound);
+    if (out.compressedSize == 0) // cannot happen within the bound
+        throw PartError("the part " + partName + " cannot be compressed");
+    out.size = data.size();
+    out.crc = libdeflate_crc32(0, data.data(), data.size());
+    return out;
+}
+
+} // namespace brindlemark::spreadsheet::ooxml

@@ -1,0 +1,32 @@
+#pragma once
+// Raw deflate streams as zip entries store them, through libdeflate: whole buffers in one
+// call, which is several times faster than zlib's streaming for parts of tens of megabytes.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace brindlemark::spreadsheet::ooxml {
+
+struct DeflatedBytes {
+    // Allocated for the worst case but filled only as far as needed: the pages beyond
+    // are never touched and so never take memory.
+    std::unique_ptr<char[]> buffer;
+    std::size_t compressedSize = 0;
+    std::uint64_t size = 0; // of the data before compression
+    std::uint32_t crc = 0;  // CRC-32 of the data before compression, as zip records it
+
+    std::string_view compressed() const { return {buffer.get(), compressedSize}; }
+};
+
+// Throws PartError naming partName when the stream is damaged, does not hold exactly
+// size bytes, or does not match crc.
+std::string inflateEntry(std::string_view compressed, std::uint64_t size, std::uint32_t crc,
+                         const std::string& partName);
+
+// Compresses at the fastest level: rewritten sheets can be tens of megabytes, and the
+// level changes the size by little on repetitive XML.
+DeflatedBytes deflateEntry(std::string_view data, const std::string& partName);
+
+} // namespace brindlemark::spreadsheet::ooxml
