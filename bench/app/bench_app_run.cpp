@@ -4,6 +4,7 @@
 
 #include "app/dialog_service.h"
 #include "app/form1.h"
+#include "app/handler_steps.h"
 #include "app/settings_store.h"
 #include "conversion/file_conversion.h"
 #include "samples/xlsx_writer.h"
@@ -44,8 +45,8 @@ samples::WorkbookContent smallWorkbook() {
     samples::Sheet sheet{"Lengths", {}};
     sheet.rows.push_back({samples::Text{"Item"}, samples::Text{"Length (in)"}});
     for (int row = 1; row <= 20; ++row)
-        sheet.rows.push_back({samples::Text{"Part " + std::to_string(row)},
-                              samples::Number{row * 1.25}});
+        sheet.rows.push_back(
+            {samples::Text{"Part " + std::to_string(row)}, samples::Number{row * 1.25}});
     return {{sheet}, 0};
 }
 

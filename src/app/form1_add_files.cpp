@@ -69,7 +69,8 @@ void Form1::PushButton5_Click() {
         if (steps.jumpIf(102, [&] { return typed.isEmpty(); })) return;
         steps.step(104, [&] { settings_.writeSetting(kExtension, typed); });
         QString folder;
-        steps.step(106, [&] { folder = dialogs_.pickFolder(QStringLiteral("Please select folder:")); });
+        steps.step(106,
+                   [&] { folder = dialogs_.pickFolder(QStringLiteral("Please select folder:")); });
         if (steps.jumpIf(108, [&] { return folder.isEmpty(); })) return;
         steps.step(110, [this] { setPointerState(pointer::kHourglass); });
 

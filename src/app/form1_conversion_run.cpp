@@ -56,7 +56,8 @@ void Form1::convertListedFiles(HandlerSteps& steps) {
     spreadsheet::EngineSet engines(choices.options.locale);
     std::optional<ConversionProgressDialog> progress;
     ConversionRun run(
-        steps, [&engines](const std::filesystem::path& path) { return engines.applicationFor(path); },
+        steps,
+        [&engines](const std::filesystem::path& path) { return engines.applicationFor(path); },
         choices,
         [this, &progress](spreadsheet::Workbook& workbook) -> std::optional<PickedBlock> {
             if (!runHooks_.pickBlock) return std::nullopt;

@@ -32,8 +32,7 @@ int main(int argc, char** argv) {
 
     QtDialogService dialogs;
     SettingsStore settings = SettingsStore::forCurrentUser();
-    const auto form =
-        std::make_unique<Form1>(dialogs, settings, StartupHooks::forRunningProgram());
+    const auto form = std::make_unique<Form1>(dialogs, settings, StartupHooks::forRunningProgram());
     dialogs.setOwner(form.get());
     QObject::connect(form.get(), &Form1::unloaded, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);

@@ -8,8 +8,8 @@
 #include "app/form1.h"
 #include "app/run/conversion_progress_dialog.h"
 #include "app/settings_store.h"
-#include "spreadsheet/engine_set.h"
 #include "splash/splash.h"
+#include "spreadsheet/engine_set.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,22 +62,22 @@ int main(int argc, char** argv) {
     form.startUp();
     if (form.splashWindow() != nullptr) form.splashWindow()->close();
     form.PushButton4_Click(); // the sample workbooks
-    const QString lengths = form.fileList().entries().value(0);
+    const QString firstSample = form.fileList().entries().value(0);
     form.fileList().append(QDir::home().filePath(QStringLiteral("Reports/2013/Survey.xlsx")));
     bool ok = save(form, output.filePath(QStringLiteral("brindlemark-list.png")));
 
-    if (lengths.isEmpty()) {
+    if (firstSample.isEmpty()) {
         std::fprintf(stderr, "no sample workbooks beside the program; build bm_samples\n");
         return 1;
     }
     spreadsheet::EngineSet engines(numfmt::NumberLocale::usEnglish());
-    const auto workbookApplication = engines.applicationFor(lengths.toStdString());
-    spreadsheet::Workbook& workbook = workbookApplication->open(lengths.toStdString());
+    const auto workbookApplication = engines.applicationFor(firstSample.toStdString());
+    spreadsheet::Workbook& workbook = workbookApplication->open(firstSample.toStdString());
     {
         app::BlockPickerDialog picker(workbook, &form);
         picker.resize(640, 420);
         picker.show();
-        picker.selectBlock(workbook.activeSheetIndex(), {{2, 2}, {6, 3}});
+        picker.selectBlock(workbook.activeSheetIndex(), {{2, 2}, {5, 3}});
         ok = save(picker, output.filePath(QStringLiteral("brindlemark-blockpicker.png"))) && ok;
     }
     {

@@ -196,7 +196,7 @@ FileKind classify(const std::filesystem::path& path) {
 
 struct EngineSet::State {
     numfmt::NumberLocale locale;
-    EngineChoice choice;
+    EngineChoice choice = EngineChoice::Auto;
 #ifdef BRINDLEMARK_HAVE_LIBREOFFICE
     std::shared_ptr<libreoffice::OfficeProcess> office;
 
@@ -223,7 +223,10 @@ struct EngineSet::State {
 };
 
 EngineSet::EngineSet(numfmt::NumberLocale locale, EngineChoice choice)
-    : state_(std::make_unique<State>(State{std::move(locale), choice})) {}
+    : state_(std::make_unique<State>()) {
+    state_->locale = std::move(locale);
+    state_->choice = choice;
+}
 
 EngineSet::~EngineSet() = default;
 

@@ -31,17 +31,15 @@ class DropOnList : public Form1Fixture {
     QPointF middle() { return QPointF(listArea().rect().center()); }
 
     // Drags the data over the list; returns whether the list accepted it and with what.
-    std::pair<bool, Qt::DropAction> dragOver(const QMimeData& data,
-                                             Qt::DropActions offered = Qt::CopyAction |
-                                                                       Qt::MoveAction) {
+    std::pair<bool, Qt::DropAction>
+    dragOver(const QMimeData& data, Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction) {
         QDragEnterEvent enter(middle().toPoint(), offered, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&listArea(), &enter);
         return {enter.isAccepted(), enter.dropAction()};
     }
 
-    std::pair<bool, Qt::DropAction> drop(const QMimeData& data,
-                                         Qt::DropActions offered = Qt::CopyAction |
-                                                                   Qt::MoveAction) {
+    std::pair<bool, Qt::DropAction>
+    drop(const QMimeData& data, Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction) {
         dragOver(data, offered);
         QDropEvent release(middle(), offered, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&listArea(), &release);

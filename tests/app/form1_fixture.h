@@ -96,8 +96,8 @@ class Form1Fixture : public ::testing::Test {
     std::optional<app::RunningSpreadsheet> runningSpreadsheet; // none open unless set
     int probes = 0;
     std::deque<std::optional<app::PickedBlock>> blockAnswers; // Cancel when empty
-    std::vector<std::filesystem::path> pickedIn;               // workbooks shown in the picker
-    std::function<void()> whilePicking;                        // runs while a picker is up
+    std::vector<std::filesystem::path> pickedIn;              // workbooks shown in the picker
+    std::function<void()> whilePicking;                       // runs while a picker is up
 };
 
 } // namespace brindlemark::testing

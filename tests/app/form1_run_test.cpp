@@ -120,8 +120,8 @@ TEST_F(ConversionRunOnForm, MissingFirstFileGivesOneReportAndTheSecondIsConverte
     EXPECT_EQ(report.title, "Application Error");
     EXPECT_EQ(report.style, app::box::kExclamation);
     EXPECT_TRUE(report.text.contains("Missing.xlsx")) << report.text.toStdString();
-    EXPECT_TRUE(report.text.contains(
-        "\r\nin Brindlemark11/7/2013.Form1.PushButton2_Click at line 114\r\r"))
+    EXPECT_TRUE(
+        report.text.contains("\r\nin Brindlemark11/7/2013.Form1.PushButton2_Click at line 114\r\r"))
         << report.text.toStdString();
     EXPECT_EQ(dialogs.boxes[1].text, "Done.");
     EXPECT_DOUBLE_EQ(numberAt(book, 0, {1, 1}), 1 * kCentimetresPerInch);

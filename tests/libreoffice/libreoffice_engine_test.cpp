@@ -205,13 +205,17 @@ TEST_P(LibreOfficeEngine, StoresInTheFormatItWasLoadedFrom) {
     convert(*engines_, path, Scope::Block);
     const std::string stored = contentOf(path);
     ASSERT_GE(stored.size(), 8u);
-    if (GetParam() == "xls")
+    if (GetParam() == "xls") {
         EXPECT_EQ(stored.substr(0, 8), original.substr(0, 8)); // OLE compound file
-    else
+    } else {
         EXPECT_EQ(stored.substr(0, 2), "PK");
-    if (GetParam() == "xlsx") EXPECT_NE(stored.find("[Content_Types].xml"), std::string::npos);
-    if (GetParam() == "ods")
+    }
+    if (GetParam() == "xlsx") {
+        EXPECT_NE(stored.find("[Content_Types].xml"), std::string::npos);
+    }
+    if (GetParam() == "ods") {
         EXPECT_NE(stored.find("application/vnd.oasis.opendocument.spreadsheet"), std::string::npos);
+    }
     EXPECT_FALSE(
         std::filesystem::exists(path.parent_path() / (".~lock." + path.filename().string() + "#")));
 }

@@ -74,7 +74,8 @@ FileRunResult ConversionRun::convertFile(const QString& path) {
     Workbook* workbook = nullptr;
     steps_.step(118, [&] {
         const std::size_t count = application->workbookCount();
-        if (count == 0) throw AutomationError(quoted(path) + " was opened but no workbook is open.");
+        if (count == 0)
+            throw AutomationError(quoted(path) + " was opened but no workbook is open.");
         workbook = &application->workbook(count - 1); // the one just opened
     });
     if (workbook != nullptr) {
@@ -128,7 +129,10 @@ bool ConversionRun::scanStep(int number, const QString& path, const std::functio
         try {
             scan();
         } catch (const std::exception& error) {
-            throw std::runtime_error(std::string(error.what()) + ". " + quoted(path) +
+            // Cells before the failing one already hold new values in memory only.
+            const std::string cause = error.what();
+            const bool namesFile = cause.find(path.toStdString()) != std::string::npos;
+            throw std::runtime_error(cause + ". " + (namesFile ? "The workbook" : quoted(path)) +
                                      " was not saved and is unchanged.");
         }
         finished = true;
