@@ -1,7 +1,7 @@
 #include "spreadsheet/csv/csv_application.h"
 
 #include "spreadsheet/csv/csv_table.h"
-#include "spreadsheet/csv/workbook_file.h"
+#include "spreadsheet/workbook_file.h"
 #include "spreadsheet/numfmt/numeric_text.h"
 
 #include <algorithm>

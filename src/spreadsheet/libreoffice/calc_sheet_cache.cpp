@@ -1,7 +1,7 @@
 #include "spreadsheet/libreoffice/calc_sheet_cache.h"
 
 #include "spreadsheet/csv/csv_table.h"
-#include "spreadsheet/csv/workbook_file.h"
+#include "spreadsheet/workbook_file.h"
 #include "spreadsheet/libreoffice/uno_text.h"
 
 #include <algorithm>

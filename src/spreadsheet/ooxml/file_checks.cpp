@@ -1,6 +1,7 @@
 #include "file_checks.h"
 
 #include "spreadsheet/automation.h"
+#include "spreadsheet/workbook_file.h"
 
 #include <algorithm>
 #include <array>
@@ -43,23 +44,6 @@ bool holdsEncryptedPackage(std::ifstream& file) {
 
 } // namespace
 
-std::optional<fs::path> lockFileOf(const fs::path& workbook) {
-    const std::string name = workbook.filename().string();
-    for (const std::string& lockName : {"~$" + name, ".~lock." + name + "#"}) {
-        const fs::path lock = workbook.parent_path() / lockName;
-        std::error_code error;
-        if (fs::exists(lock, error)) return lock;
-    }
-    return std::nullopt;
-}
-
-void checkNotLocked(const fs::path& workbook) {
-    if (const auto lock = lockFileOf(workbook)) {
-        throw AutomationError(workbook.string() + " is open in another program (lock file " +
-                              lock->string() + "); close it there and try again");
-    }
-}
-
 void checkWorkbookFile(const fs::path& workbook) {
     const std::string prefix = "Cannot open " + workbook.string() + ": ";
     std::error_code error;
@@ -74,7 +58,7 @@ void checkWorkbookFile(const fs::path& workbook) {
         throw AutomationError(prefix + "it is an older binary Office file, not an Office Open "
                                        "XML workbook");
     }
-    checkNotLocked(workbook);
+    ensureNotLocked(workbook);
 }
 
 } // namespace brindlemark::spreadsheet::ooxml

@@ -1,9 +1,9 @@
 #include "ooxml_workbook.h"
 
-#include "atomic_file.h"
 #include "calc_chain.h"
 #include "content_types.h"
 #include "file_checks.h"
+#include "spreadsheet/workbook_file.h"
 #include "part_error.h"
 #include "relationships.h"
 #include "shared_strings_part.h"
@@ -126,7 +126,7 @@ PackageChanges OoxmlWorkbook::collectChanges() const {
 
 void OoxmlWorkbook::save() {
     if (!modified()) return;
-    checkNotLocked(context_->path);
+    ensureNotLocked(context_->path);
     PackageChanges changes;
     try {
         changes = collectChanges();

@@ -1,4 +1,4 @@
-#include "spreadsheet/csv/workbook_file.h"
+#include "spreadsheet/workbook_file.h"
 
 #include "spreadsheet/automation.h"
 
@@ -33,6 +33,12 @@ class FileDescriptor {
     int fd_;
 };
 
+// Every failure of a save happens before the rename, so the original is still as it was.
+AutomationError saveError(const std::filesystem::path& target, const std::string& cause) {
+    return AutomationError("Cannot save " + quoted(target) + ": " + cause +
+                           "; the file on disk is unchanged.");
+}
+
 void syncPath(const std::filesystem::path& path, int flags) {
     FileDescriptor fd(::open(path.c_str(), flags | O_CLOEXEC));
     if (fd.get() >= 0) ::fsync(fd.get());
@@ -40,16 +46,20 @@ void syncPath(const std::filesystem::path& path, int flags) {
 
 } // namespace
 
-void ensureNotLocked(const std::filesystem::path& workbook) {
-    const auto folder = workbook.parent_path();
-    const auto name = workbook.filename().string();
-    for (const auto& lock : {folder / ("~$" + name), folder / (".~lock." + name + "#")}) {
+std::optional<std::filesystem::path> lockFileOf(const std::filesystem::path& workbook) {
+    const std::string name = workbook.filename().string();
+    for (const std::string& lockName : {"~$" + name, ".~lock." + name + "#"}) {
+        const auto lock = workbook.parent_path() / lockName;
         std::error_code error;
-        if (std::filesystem::exists(lock, error))
-            throw AutomationError("Cannot change " + quoted(workbook) +
-                                  ": it is open in another program (lock file " +
-                                  quoted(lock.filename()) + "). Close it there and try again.");
+        if (std::filesystem::exists(lock, error)) return lock;
     }
+    return std::nullopt;
+}
+
+void ensureNotLocked(const std::filesystem::path& workbook) {
+    if (const auto lock = lockFileOf(workbook))
+        throw AutomationError(workbook.string() + " is open in another program (lock file " +
+                              lock->string() + "); close it there and try again.");
 }
 
 std::string readWholeFile(const std::filesystem::path& path) {
@@ -67,9 +77,8 @@ ReplacementFile::ReplacementFile(std::filesystem::path target) : target_(std::mo
         (folder / ("." + target_.filename().string() + ".saving-XXXXXX")).string();
     FileDescriptor fd(::mkstemp(pattern.data()));
     if (fd.get() < 0)
-        throw AutomationError("Cannot save " + quoted(target_) +
-                              ": cannot create a file in its folder (" + std::strerror(errno) +
-                              ").");
+        throw saveError(target_, std::string("cannot create a file in its folder (") +
+                                     std::strerror(errno) + ")");
     temporary_ = pattern;
 }
 
@@ -89,20 +98,18 @@ void ReplacementFile::write(std::string_view bytes) {
         if (n <= 0) break;
         written += static_cast<std::size_t>(n);
     }
-    if (fd.get() < 0 || written != bytes.size())
-        throw AutomationError("Cannot save " + quoted(target_) + ": " + std::strerror(errno));
+    if (fd.get() < 0 || written != bytes.size()) throw saveError(target_, std::strerror(errno));
 }
 
 void ReplacementFile::commit() {
     {
         FileDescriptor fd(::open(temporary_.c_str(), O_RDWR | O_CLOEXEC));
         struct stat original {};
-        if (fd.get() < 0 || ::fsync(fd.get()) != 0)
-            throw AutomationError("Cannot save " + quoted(target_) + ": " + std::strerror(errno));
+        if (fd.get() < 0 || ::fsync(fd.get()) != 0) throw saveError(target_, std::strerror(errno));
         if (::stat(target_.c_str(), &original) == 0) ::fchmod(fd.get(), original.st_mode & 07777);
     }
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
-        throw AutomationError("Cannot save " + quoted(target_) + ": " + std::strerror(errno));
+        throw saveError(target_, std::strerror(errno));
     committed_ = true;
     syncPath(target_.has_parent_path() ? target_.parent_path() : std::filesystem::path("."),
              O_RDONLY | O_DIRECTORY);
@@ -111,6 +118,19 @@ void ReplacementFile::commit() {
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
     ReplacementFile file(target);
     file.write(bytes);
+    file.commit();
+}
+
+void replaceFileAtomically(const std::filesystem::path& target,
+                           const std::function<void(const std::filesystem::path&)>& write) {
+    ReplacementFile file(target);
+    try {
+        write(file.path());
+    } catch (const AutomationError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw saveError(target, error.what());
+    }
     file.commit();
 }
 

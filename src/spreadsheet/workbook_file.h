@@ -3,13 +3,18 @@
 // atomic replacement (write a temporary file beside the original, flush it, rename it over).
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace brindlemark::spreadsheet {
 
-// Throws AutomationError when another program has the workbook open, as shown by its lock
-// file beside it ("~$name" of Excel, ".~lock.name#" of LibreOffice).
+// The lock file an office program keeps beside a workbook it has open ("~$Book.xlsx",
+// ".~lock.Book.xlsx#"), if there is one.
+std::optional<std::filesystem::path> lockFileOf(const std::filesystem::path& workbook);
+
+// Throws AutomationError naming the lock file when another program has the workbook open.
 void ensureNotLocked(const std::filesystem::path& workbook);
 
 std::string readWholeFile(const std::filesystem::path& path);
@@ -36,5 +41,11 @@ class ReplacementFile {
 };
 
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+// For writers that want a path rather than bytes (libzip): write fills the temporary file it
+// is given, which then replaces the target. On any failure the target is untouched and
+// AutomationError names it and the cause.
+void replaceFileAtomically(const std::filesystem::path& target,
+                           const std::function<void(const std::filesystem::path&)>& write);
 
 } // namespace brindlemark::spreadsheet
