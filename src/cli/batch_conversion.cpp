@@ -30,8 +30,8 @@ std::string oneLine(const std::string& text) {
 
 struct FileReport {
     bool ok = false;
-    std::string listing;  // dry-run lines
-    std::string message;  // result or cause of failure
+    std::string listing; // dry-run lines
+    std::string message; // result or cause of failure
 };
 
 FileReport convertOne(spreadsheet::EngineSet& engines, const CliOptions& options,
@@ -69,7 +69,7 @@ FileReport convertOne(spreadsheet::EngineSet& engines, const CliOptions& options
     return report;
 }
 
-}  // namespace
+} // namespace
 
 BatchSummary convertFiles(const CliOptions& options, std::ostream& out, std::ostream& err,
                           bool showProgress) {
@@ -106,10 +106,11 @@ BatchSummary convertFiles(const CliOptions& options, std::ostream& out, std::ost
         worker();
     } else {
         std::vector<std::jthread> threads;
-        for (unsigned i = 0; i < jobs; ++i) threads.emplace_back(worker);
+        for (unsigned i = 0; i < jobs; ++i)
+            threads.emplace_back(worker);
     }
     if (showProgress) err << "\r\033[K" << std::flush;
     return summary;
 }
 
-}  // namespace brindlemark::cli
+} // namespace brindlemark::cli

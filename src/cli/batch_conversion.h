@@ -17,4 +17,4 @@ struct BatchSummary {
 BatchSummary convertFiles(const CliOptions& options, std::ostream& out, std::ostream& err,
                           bool showProgress);
 
-}  // namespace brindlemark::cli
+} // namespace brindlemark::cli

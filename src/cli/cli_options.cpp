@@ -3,7 +3,6 @@
 #include "conversion/conversion_table.h"
 
 #include <CLI/CLI.hpp>
-
 #include <map>
 
 namespace brindlemark::cli {
@@ -27,7 +26,7 @@ void checkCombination(CliOptions& options, const std::string& blockText) {
     }
 }
 
-}  // namespace
+} // namespace
 
 ParsedCommandLine parseCommandLine(int argc, char** argv) {
     CliOptions options;
@@ -43,12 +42,12 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
             ->check(CLI::Range(0, conversion::kConversionCount - 1));
     byName->excludes(byPosition);
 
-    const std::map<std::string, conversion::Scope> scopes{
-        {"workbook", conversion::Scope::Workbook},
-        {"sheet", conversion::Scope::ActiveSheet},
-        {"block", conversion::Scope::Block}};
-    app.add_option("--scope", options.scope, "What to convert: workbook, sheet (the active one) "
-                                             "or block (default workbook)")
+    const std::map<std::string, conversion::Scope> scopes{{"workbook", conversion::Scope::Workbook},
+                                                          {"sheet", conversion::Scope::ActiveSheet},
+                                                          {"block", conversion::Scope::Block}};
+    app.add_option("--scope", options.scope,
+                   "What to convert: workbook, sheet (the active one) "
+                   "or block (default workbook)")
         ->transform(CLI::CheckedTransformer(scopes, CLI::ignore_case));
     std::string blockText;
     app.add_option("--block", blockText,
@@ -77,9 +76,8 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
         if (!conversionName.empty()) {
             options.position = conversion::conversionPosition(conversionName);
             if (options.position < 0)
-                throw CLI::ValidationError("--conversion",
-                                           "no conversion is named \"" + conversionName +
-                                               "\" (see --list)");
+                throw CLI::ValidationError("--conversion", "no conversion is named \"" +
+                                                               conversionName + "\" (see --list)");
         }
         checkCombination(options, blockText);
     } catch (const CLI::ParseError& error) {
@@ -88,4 +86,4 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     return {std::move(options), 0};
 }
 
-}  // namespace brindlemark::cli
+} // namespace brindlemark::cli

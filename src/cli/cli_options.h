@@ -32,4 +32,4 @@ struct ParsedCommandLine {
 
 ParsedCommandLine parseCommandLine(int argc, char** argv);
 
-}  // namespace brindlemark::cli
+} // namespace brindlemark::cli

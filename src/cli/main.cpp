@@ -4,9 +4,8 @@
 #include "cli/cli_options.h"
 #include "conversion/conversion_table.h"
 
-#include <unistd.h>
-
 #include <iostream>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     using namespace brindlemark;

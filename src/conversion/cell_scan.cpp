@@ -33,7 +33,8 @@ void convertCell(Worksheet& sheet, CellAddress cell, const ScanOptions& options,
     if (shown) converted = applyConversion(options.position, sourceNumber(sheet, cell, *shown));
     if (converted && !options.dryRun) sheet.setValue(cell, *converted);
     if (converted) ++result.cellsConverted;
-    if (options.observer) options.observer(CellVisit{sheet, cell, text, shown.has_value(), converted});
+    if (options.observer)
+        options.observer(CellVisit{sheet, cell, text, shown.has_value(), converted});
 }
 
 void convertRange(Worksheet& sheet, const CellRange& range, const ScanOptions& options,
@@ -58,7 +59,7 @@ void convertWholeSheet(Worksheet& sheet, const ScanOptions& options, ScanResult&
     convertRange(sheet, CellRange{{1, 1}, used.last}, options, result);
 }
 
-}  // namespace
+} // namespace
 
 ScanResult ConvertWorkbook(spreadsheet::Workbook& workbook, const ScanOptions& options) {
     ScanResult result;
@@ -80,4 +81,4 @@ ScanResult ConvertBlock(spreadsheet::Workbook&, Worksheet& sheet, const CellRang
     return result;
 }
 
-}  // namespace brindlemark::conversion
+} // namespace brindlemark::conversion

@@ -21,13 +21,13 @@ struct CellVisit {
     spreadsheet::CellAddress cell;
     const std::string& text;
     bool numeric;
-    std::optional<double> newValue;  // what was (or in a dry run would be) written
+    std::optional<double> newValue; // what was (or in a dry run would be) written
 };
 
 struct ScanOptions {
-    int position = -1;  // conversion position in the chooser; -1 picks none
+    int position = -1; // conversion position in the chooser; -1 picks none
     numfmt::NumberLocale locale = numfmt::NumberLocale::usEnglish();
-    bool dryRun = false;  // look and report, write nothing
+    bool dryRun = false; // look and report, write nothing
     std::function<void(const CellVisit&)> observer;
 };
 
@@ -38,13 +38,13 @@ struct ScanResult {
 // A scan that failed part-way: names the sheet and cell and keeps the cause's message.
 // Cells before it may already hold new values, so the caller must not save the workbook.
 class ScanError : public std::runtime_error {
-public:
+  public:
     ScanError(std::string cause, std::string sheet, spreadsheet::CellAddress cell);
     const std::string& cause() const { return cause_; }
     const std::string& sheet() const { return sheet_; }
     spreadsheet::CellAddress cell() const { return cell_; }
 
-private:
+  private:
     std::string cause_;
     std::string sheet_;
     spreadsheet::CellAddress cell_;
@@ -56,4 +56,4 @@ ScanResult ConvertActiveSheet(spreadsheet::Workbook& workbook, const ScanOptions
 ScanResult ConvertBlock(spreadsheet::Workbook& workbook, spreadsheet::Worksheet& sheet,
                         const spreadsheet::CellRange& block, const ScanOptions& options);
 
-}  // namespace brindlemark::conversion
+} // namespace brindlemark::conversion

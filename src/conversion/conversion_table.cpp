@@ -53,8 +53,8 @@ constexpr std::array<ConversionEntry, kConversionCount> kTable{{
 // A factor takes part in the product as its 15-significant-digit decimal text reads back.
 double roundedToFifteenDigits(double value) {
     char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, value,
-                                       std::chars_format::general, 15);
+    const auto written =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
     double rounded = value;
     std::from_chars(text, written.ptr, rounded);
     return rounded;
@@ -65,9 +65,11 @@ double checked(double result) {
     return result;
 }
 
-}  // namespace
+} // namespace
 
-const std::array<ConversionEntry, kConversionCount>& conversionTable() { return kTable; }
+const std::array<ConversionEntry, kConversionCount>& conversionTable() {
+    return kTable;
+}
 
 const ConversionEntry* conversionAt(int position) {
     if (position < 0 || position >= kConversionCount) return nullptr;
@@ -104,4 +106,4 @@ std::optional<double> applyConversion(int position, double x) {
     }
 }
 
-}  // namespace brindlemark::conversion
+} // namespace brindlemark::conversion

@@ -16,12 +16,12 @@ enum class OperationKind { Factor, ReciprocalFactor, CelsiusToFahrenheit, Fahren
 struct ConversionEntry {
     std::string_view name;
     OperationKind kind;
-    double constant;  // c of x * c or x * (1 / c); unused by the temperature formulas
+    double constant; // c of x * c or x * (1 / c); unused by the temperature formulas
 };
 
 // Thrown when a result does not fit a double (for example 1E+308 inches in centimetres).
 class OverflowError : public std::runtime_error {
-public:
+  public:
     OverflowError() : std::runtime_error("Overflow") {}
 };
 
@@ -40,4 +40,4 @@ double effectiveFactor(const ConversionEntry& entry);
 // result is not a finite double.
 std::optional<double> applyConversion(int position, double x);
 
-}  // namespace brindlemark::conversion
+} // namespace brindlemark::conversion

@@ -51,8 +51,8 @@ bool saveIfModified(spreadsheet::Workbook& workbook, bool backup) {
         std::filesystem::copy_file(workbook.path(), backupPathFor(workbook.path()),
                                    std::filesystem::copy_options::overwrite_existing, error);
         if (error)
-            throw AutomationError("Could not keep a backup of " + workbook.path().string() +
-                                  ": " + error.message() + ".");
+            throw AutomationError("Could not keep a backup of " + workbook.path().string() + ": " +
+                                  error.message() + ".");
     }
     workbook.save();
     return true;
@@ -62,7 +62,7 @@ namespace {
 
 // Quits the application however the conversion ends, so nothing unsaved reaches the disk.
 class QuitOnExit {
-public:
+  public:
     explicit QuitOnExit(spreadsheet::Application& application) : application_(application) {}
     ~QuitOnExit() {
         try {
@@ -74,11 +74,11 @@ public:
     QuitOnExit(const QuitOnExit&) = delete;
     QuitOnExit& operator=(const QuitOnExit&) = delete;
 
-private:
+  private:
     spreadsheet::Application& application_;
 };
 
-}  // namespace
+} // namespace
 
 FileOutcome convertFile(spreadsheet::Application& application, const std::filesystem::path& path,
                         Scope scope, const std::optional<spreadsheet::SheetRangeReference>& block,
@@ -91,4 +91,4 @@ FileOutcome convertFile(spreadsheet::Application& application, const std::filesy
     return outcome;
 }
 
-}  // namespace brindlemark::conversion
+} // namespace brindlemark::conversion

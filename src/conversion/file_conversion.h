@@ -46,4 +46,4 @@ FileOutcome convertFile(spreadsheet::Application& application, const std::filesy
                         Scope scope, const std::optional<spreadsheet::SheetRangeReference>& block,
                         const ScanOptions& options, bool backup = false);
 
-}  // namespace brindlemark::conversion
+} // namespace brindlemark::conversion

@@ -18,7 +18,7 @@
 namespace brindlemark::spreadsheet {
 
 class AutomationError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -27,12 +27,12 @@ enum class CellKind { Empty, Number, Text, Boolean, Error };
 // What a cell holds, as opposed to what it displays.
 struct CellValue {
     CellKind kind = CellKind::Empty;
-    double number = 0.0;  // Number; Boolean as 0 or 1
-    std::string text;     // Text; Error as its code ("#DIV/0!")
+    double number = 0.0; // Number; Boolean as 0 or 1
+    std::string text;    // Text; Error as its code ("#DIV/0!")
 };
 
 class Worksheet {
-public:
+  public:
     virtual ~Worksheet() = default;
 
     virtual std::string name() const = 0;
@@ -60,7 +60,7 @@ public:
 };
 
 class Workbook {
-public:
+  public:
     virtual ~Workbook() = default;
 
     virtual std::filesystem::path path() const = 0;
@@ -79,7 +79,7 @@ public:
 };
 
 class Application {
-public:
+  public:
     virtual ~Application() = default;
 
     // A short name for messages ("built-in OOXML engine", "LibreOffice Calc").
@@ -88,10 +88,10 @@ public:
     // Opens the workbook; it becomes the last of the open workbooks.
     virtual Workbook& open(const std::filesystem::path& path) = 0;
     virtual std::size_t workbookCount() const = 0;
-    virtual Workbook& workbook(std::size_t index) = 0;  // 0-based
+    virtual Workbook& workbook(std::size_t index) = 0; // 0-based
 
     // Closes every workbook without saving and ends the application.
     virtual void quit() = 0;
 };
 
-}  // namespace brindlemark::spreadsheet
+} // namespace brindlemark::spreadsheet

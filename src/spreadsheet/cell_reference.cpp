@@ -6,11 +6,17 @@
 namespace brindlemark::spreadsheet {
 namespace {
 
-bool isUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
-bool isLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isUpperLetter(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool isLowerLetter(char c) {
+    return c >= 'a' && c <= 'z';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-}  // namespace
+} // namespace
 
 std::optional<std::int32_t> columnNumber(std::string_view letters) {
     if (letters.empty() || letters.size() > 3) return std::nullopt;
@@ -38,7 +44,8 @@ std::optional<CellAddress> parseCellAddress(std::string_view text) {
     std::size_t pos = 0;
     if (pos < text.size() && text[pos] == '$') ++pos;
     const std::size_t lettersStart = pos;
-    while (pos < text.size() && (isUpperLetter(text[pos]) || isLowerLetter(text[pos]))) ++pos;
+    while (pos < text.size() && (isUpperLetter(text[pos]) || isLowerLetter(text[pos])))
+        ++pos;
     const auto column = columnNumber(text.substr(lettersStart, pos - lettersStart));
     if (!column) return std::nullopt;
     if (pos < text.size() && text[pos] == '$') ++pos;
@@ -113,4 +120,4 @@ std::string formatRange(const CellRange& range) {
     return formatCellAddress(range.first) + ":" + formatCellAddress(range.last);
 }
 
-}  // namespace brindlemark::spreadsheet
+} // namespace brindlemark::spreadsheet

@@ -51,8 +51,8 @@ std::optional<CellRange> parseCellRange(std::string_view text);
 // Optionally prefixed by a sheet name, quoted with ' when needed ('' inside quotes).
 std::optional<SheetRangeReference> parseSheetRangeReference(std::string_view text);
 
-std::string formatCellAddress(CellAddress cell);            // "B2"
-std::string formatAbsoluteRange(const CellRange& range);    // "$B$2:$D$5", "$B$2" for one cell
-std::string formatRange(const CellRange& range);            // "B2:D5", "B2" for one cell
+std::string formatCellAddress(CellAddress cell);         // "B2"
+std::string formatAbsoluteRange(const CellRange& range); // "$B$2:$D$5", "$B$2" for one cell
+std::string formatRange(const CellRange& range);         // "B2:D5", "B2" for one cell
 
-}  // namespace brindlemark::spreadsheet
+} // namespace brindlemark::spreadsheet

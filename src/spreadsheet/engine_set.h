@@ -14,7 +14,7 @@ namespace brindlemark::spreadsheet {
 enum class EngineChoice { Auto, BuiltIn, LibreOffice };
 
 class EngineSet {
-public:
+  public:
     explicit EngineSet(numfmt::NumberLocale locale, EngineChoice choice = EngineChoice::Auto);
     ~EngineSet();
     EngineSet(const EngineSet&) = delete;
@@ -24,9 +24,9 @@ public:
     // (missing, not a workbook, password-protected, no engine for its format).
     std::unique_ptr<Application> applicationFor(const std::filesystem::path& path);
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };
 
-}  // namespace brindlemark::spreadsheet
+} // namespace brindlemark::spreadsheet

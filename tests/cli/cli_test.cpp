@@ -4,17 +4,16 @@
 #include "spreadsheet/numfmt/number_locale.h"
 #include "spreadsheet/ooxml/ooxml_application.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 namespace brindlemark {
 namespace {
 
 using spreadsheet::ooxml::testing::fileBytes;
-using spreadsheet::ooxml::testing::SheetSpec;
+using spreadsheet::ooxml::testing::SheetContent;
 using spreadsheet::ooxml::testing::TemporaryFolder;
 using spreadsheet::ooxml::testing::WorkbookBuilder;
 
@@ -26,13 +25,15 @@ struct RunResult {
 
 std::string quoted(const std::string& argument) {
     std::string result = "'";
-    for (char c : argument) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : argument)
+        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return result + "'";
 }
 
 RunResult runConverter(const std::vector<std::string>& arguments, const TemporaryFolder& folder) {
     std::string command = quoted(BRINDLEMARK_CONVERT);
-    for (const auto& argument : arguments) command += " " + quoted(argument);
+    for (const auto& argument : arguments)
+        command += " " + quoted(argument);
     const auto errPath = folder / "stderr.txt";
     command += " 2>" + quoted(errPath.string());
     RunResult result;
@@ -58,11 +59,9 @@ void writeLengths(const std::filesystem::path& path) {
 }
 
 double cellNumber(const std::filesystem::path& path, std::size_t sheet, const char* cell) {
-    auto application =
-        spreadsheet::ooxml::makeOoxmlApplication(numfmt::NumberLocale::usEnglish());
+    auto application = spreadsheet::ooxml::makeOoxmlApplication(numfmt::NumberLocale::usEnglish());
     auto& workbook = application->open(path);
-    const auto value =
-        workbook.worksheet(sheet).value(*spreadsheet::parseCellAddress(cell));
+    const auto value = workbook.worksheet(sheet).value(*spreadsheet::parseCellAddress(cell));
     application->quit();
     return value.number;
 }
@@ -85,14 +84,13 @@ TEST(ConvertCommand, ConvertsEachScopeAndSavesInPlace) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("2 cells converted"), std::string::npos) << result.out;
     EXPECT_EQ(cellNumber(book, 0, "A2"), 25.4);
-    EXPECT_EQ(cellNumber(book, 0, "B2"), 2.65 * 2.54);  // the full value, not the 2.7 shown
-    EXPECT_EQ(cellNumber(book, 0, "C2"), 0.25);         // a percentage is left alone
-    EXPECT_EQ(cellNumber(book, 1, "B2"), 1.0);          // not the active sheet
+    EXPECT_EQ(cellNumber(book, 0, "B2"), 2.65 * 2.54); // the full value, not the 2.7 shown
+    EXPECT_EQ(cellNumber(book, 0, "C2"), 0.25);        // a percentage is left alone
+    EXPECT_EQ(cellNumber(book, 1, "B2"), 1.0);         // not the active sheet
 
     writeLengths(book);
-    result = runConverter({"--position", "8", "--scope", "block", "--block", "'My Sheet'!B2:B5",
-                           book},
-                          folder);
+    result = runConverter(
+        {"--position", "8", "--scope", "block", "--block", "'My Sheet'!B2:B5", book}, folder);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(cellNumber(book, 1, "B2"), 12.0);
     EXPECT_EQ(cellNumber(book, 1, "C2"), 2.0);
@@ -100,7 +98,7 @@ TEST(ConvertCommand, ConvertsEachScopeAndSavesInPlace) {
     EXPECT_EQ(cellNumber(book, 0, "A2"), 10.0);
 
     writeLengths(book);
-    result = runConverter({"--position", "8", book}, folder);  // whole workbook by default
+    result = runConverter({"--position", "8", book}, folder); // whole workbook by default
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(cellNumber(book, 0, "A2"), 120.0);
     EXPECT_EQ(cellNumber(book, 1, "C2"), 24.0);
@@ -180,12 +178,11 @@ TEST(ConvertCommand, UsageErrorsSayWhatIsWrong) {
     EXPECT_NE(result.err.find("Inch To Parsec"), std::string::npos) << result.err;
     result = runConverter({"--position", "0", "--scope", "block", book}, folder);
     EXPECT_NE(result.exitCode, 0);
-    result = runConverter({"--position", "0", "--scope", "block", "--block", "B2:", book},
-                          folder);
+    result = runConverter({"--position", "0", "--scope", "block", "--block", "B2:", book}, folder);
     EXPECT_NE(result.exitCode, 0);
     EXPECT_NE(result.err.find("B2:"), std::string::npos) << result.err;
     EXPECT_EQ(fileBytes(book), before);
 }
 
-}  // namespace
-}  // namespace brindlemark
+} // namespace
+} // namespace brindlemark

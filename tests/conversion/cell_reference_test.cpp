@@ -47,5 +47,5 @@ TEST(CellReference, SheetQualifiedReferences) {
     EXPECT_FALSE(parseSheetRangeReference("!A1"));
 }
 
-}  // namespace
-}  // namespace brindlemark::spreadsheet
+} // namespace
+} // namespace brindlemark::spreadsheet

@@ -19,7 +19,9 @@ ScanOptions optionsFor(std::string_view conversion) {
     return options;
 }
 
-double numberAt(const MemorySheet& sheet, CellAddress cell) { return sheet.value(cell).number; }
+double numberAt(const MemorySheet& sheet, CellAddress cell) {
+    return sheet.value(cell).number;
+}
 
 TEST(CellScan, ConvertsOnlyCellsThatShowANumber) {
     MemoryWorkbook book;
@@ -45,7 +47,7 @@ TEST(CellScan, ConvertsTheFullValueNotTheRoundedDisplay) {
     sheet.putNumber({1, 1}, 2.6, "3");
     sheet.putNumber({1, 2}, 1234.5, "$1,234.50");
     sheet.putNumber({1, 3}, -12.5, "($12.50)");
-    sheet.putText({1, 4}, "1,234.5");  // a number stored as text converts as the number shown
+    sheet.putText({1, 4}, "1,234.5"); // a number stored as text converts as the number shown
     ConvertActiveSheet(book, optionsFor("Inch To Centimeter"));
     EXPECT_EQ(numberAt(sheet, {1, 1}), 2.6 * 2.54);
     EXPECT_EQ(numberAt(sheet, {1, 2}), 1234.5 * 2.54);
@@ -57,7 +59,8 @@ TEST(CellScan, SheetScopeCoversFromA1ToTheUsedRangeRowsThenColumns) {
     MemoryWorkbook book;
     MemorySheet& sheet = book.addSheet("Data");
     for (int row : {5, 6})
-        for (int column : {3, 4}) sheet.putNumber({row, column}, row * 10 + column, "1");
+        for (int column : {3, 4})
+            sheet.putNumber({row, column}, row * 10 + column, "1");
     ConvertActiveSheet(book, optionsFor("Yard To Feet"));
     const std::vector<CellAddress> expected{{5, 3}, {5, 4}, {6, 3}, {6, 4}};
     EXPECT_EQ(sheet.writes, expected);
@@ -70,7 +73,8 @@ TEST(CellScan, WorkbookScopeVisitsEverySheetInOrderHiddenOnesToo) {
     MemorySheet& hidden = book.addSheet("Hidden", true);
     MemorySheet& third = book.addSheet("Third");
     book.setActive(2);
-    for (MemorySheet* sheet : {&first, &hidden, &third}) sheet->putNumber({2, 2}, 1, "1");
+    for (MemorySheet* sheet : {&first, &hidden, &third})
+        sheet->putNumber({2, 2}, 1, "1");
     EXPECT_EQ(ConvertWorkbook(book, optionsFor("Ton To Pound")).cellsConverted, 3);
     for (MemorySheet* sheet : {&first, &hidden, &third})
         EXPECT_EQ(numberAt(*sheet, {2, 2}), 2000.0) << sheet->name();
@@ -92,7 +96,8 @@ TEST(CellScan, BlockScopeConvertsInsideTheBlockOnly) {
     MemoryWorkbook book;
     MemorySheet& sheet = book.addSheet("Sheet1");
     for (int row = 1; row <= 4; ++row)
-        for (int column = 1; column <= 3; ++column) sheet.putNumber({row, column}, 1, "1");
+        for (int column = 1; column <= 3; ++column)
+            sheet.putNumber({row, column}, 1, "1");
     ConvertBlock(book, sheet, CellRange{{2, 2}, {4, 3}}, optionsFor("Yard To Feet"));
     const std::vector<CellAddress> expected{{2, 2}, {2, 3}, {3, 2}, {3, 3}, {4, 2}, {4, 3}};
     EXPECT_EQ(sheet.writes, expected);
@@ -118,10 +123,10 @@ TEST(CellScan, NoConversionSelectedChangesNothing) {
     MemoryWorkbook book;
     MemorySheet& sheet = book.addSheet("Sheet1");
     sheet.putNumber({1, 1}, 7, "7");
-    ScanOptions options;  // position -1
+    ScanOptions options; // position -1
     EXPECT_EQ(ConvertWorkbook(book, options).cellsConverted, 0);
     EXPECT_FALSE(book.modified());
-    EXPECT_EQ(sheet.visited.size(), 1u);  // still scanned
+    EXPECT_EQ(sheet.visited.size(), 1u); // still scanned
 }
 
 TEST(CellScan, DryRunReportsEveryNonEmptyCellAndWritesNothing) {
@@ -183,7 +188,7 @@ TEST(CellScan, OverflowIsAScanError) {
 
 // Opens the same memory workbook; quitting is recorded.
 class MemoryApplication : public spreadsheet::Application {
-public:
+  public:
     explicit MemoryApplication(MemoryWorkbook& book) : book_(book) {}
     std::string name() const override { return "memory"; }
     spreadsheet::Workbook& open(const std::filesystem::path&) override {
@@ -196,7 +201,7 @@ public:
     bool opened = false;
     int quits = 0;
 
-private:
+  private:
     MemoryWorkbook& book_;
 };
 
@@ -245,12 +250,12 @@ TEST(FileConversion, BlockNamesItsSheetOrUsesTheActiveOne) {
     EXPECT_EQ(numberAt(other, {2, 2}), 12.0);
 
     const auto missing = spreadsheet::parseSheetRangeReference("Nowhere!A1");
-    EXPECT_THROW(convertFile(application, "x.xlsx", Scope::Block, missing,
-                             optionsFor("Feet To Inch")),
-                 spreadsheet::AutomationError);
-    EXPECT_THROW(convertFile(application, "x.xlsx", Scope::Block, std::nullopt,
-                             optionsFor("Feet To Inch")),
-                 spreadsheet::AutomationError);
+    EXPECT_THROW(
+        convertFile(application, "x.xlsx", Scope::Block, missing, optionsFor("Feet To Inch")),
+        spreadsheet::AutomationError);
+    EXPECT_THROW(
+        convertFile(application, "x.xlsx", Scope::Block, std::nullopt, optionsFor("Feet To Inch")),
+        spreadsheet::AutomationError);
 }
 
 TEST(FileConversion, BackupNameKeepsTheExtension) {
@@ -258,5 +263,5 @@ TEST(FileConversion, BackupNameKeepsTheExtension) {
     EXPECT_EQ(backupPathFor("/data/a.b.xlsm"), std::filesystem::path("/data/a.b.bak.xlsm"));
 }
 
-}  // namespace
-}  // namespace brindlemark::conversion
+} // namespace
+} // namespace brindlemark::conversion

@@ -1,8 +1,7 @@
 #include "conversion/conversion_table.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace brindlemark::conversion {
 namespace {
@@ -28,16 +27,42 @@ TEST(ConversionTable, ListsThirtyEightNamesInChooserOrder) {
 
 // The factor each linear entry multiplies by, exactly as its decimal text reads.
 TEST(ConversionTable, FactorsTakePartAsFifteenDigitDecimals) {
-    const double expected[36] = {
-        2.54,   0.393700787401575,  25.4,     0.0393700787401575,   1.609344,
-        0.621371192237334,  1.0936,   0.91441111923921,     12,
-        0.0833333333333333, 3,        0.333333333333333,    5280,
-        0.000189393939393939, 30.48,  0.0328083989501312,   3.2808,
-        0.30480370641307,   0.0254000508001016, 39.37,      0.45359237,
-        2.20462262184878,   29.5735297, 0.0338140225446271, 28.34952,
-        0.0352739658378696, 16,       0.0625,               2000,
-        0.0005,             1.016,    0.984251968503937,    0.946352946,
-        1.05668820943259,   3.785411784, 0.264172052358148};
+    const double expected[36] = {2.54,
+                                 0.393700787401575,
+                                 25.4,
+                                 0.0393700787401575,
+                                 1.609344,
+                                 0.621371192237334,
+                                 1.0936,
+                                 0.91441111923921,
+                                 12,
+                                 0.0833333333333333,
+                                 3,
+                                 0.333333333333333,
+                                 5280,
+                                 0.000189393939393939,
+                                 30.48,
+                                 0.0328083989501312,
+                                 3.2808,
+                                 0.30480370641307,
+                                 0.0254000508001016,
+                                 39.37,
+                                 0.45359237,
+                                 2.20462262184878,
+                                 29.5735297,
+                                 0.0338140225446271,
+                                 28.34952,
+                                 0.0352739658378696,
+                                 16,
+                                 0.0625,
+                                 2000,
+                                 0.0005,
+                                 1.016,
+                                 0.984251968503937,
+                                 0.946352946,
+                                 1.05668820943259,
+                                 3.785411784,
+                                 0.264172052358148};
     for (int i = 0; i < 36; ++i)
         EXPECT_EQ(effectiveFactor(*conversionAt(i)), expected[i]) << conversionAt(i)->name;
 }
@@ -76,5 +101,5 @@ TEST(ConversionTable, ResultBeyondTheDoubleRangeIsAnOverflowError) {
     EXPECT_EQ(applyConversion(29, 5e-324).value(), 0.0);
 }
 
-}  // namespace
-}  // namespace brindlemark::conversion
+} // namespace
+} // namespace brindlemark::conversion

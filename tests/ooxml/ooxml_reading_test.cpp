@@ -10,7 +10,7 @@
 namespace brindlemark::spreadsheet::ooxml {
 namespace {
 
-using testing::SheetSpec;
+using testing::SheetContent;
 using testing::TemporaryFolder;
 using testing::WorkbookBuilder;
 

@@ -12,7 +12,7 @@ namespace brindlemark::spreadsheet::ooxml {
 namespace {
 
 using testing::readPart;
-using testing::SheetSpec;
+using testing::SheetContent;
 using testing::TemporaryFolder;
 using testing::WorkbookBuilder;
 

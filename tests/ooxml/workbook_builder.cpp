@@ -43,8 +43,8 @@ const char* kOfficeRelationships =
 
 } // namespace
 
-WorkbookBuilder& WorkbookBuilder::sheet(SheetSpec spec) {
-    sheets_.push_back(std::move(spec));
+WorkbookBuilder& WorkbookBuilder::sheet(SheetContent content) {
+    sheets_.push_back(std::move(content));
     return *this;
 }
 WorkbookBuilder& WorkbookBuilder::sharedStrings(std::vector<std::string> items) {
@@ -97,27 +97,27 @@ void WorkbookBuilder::writeTo(const fs::path& path) const {
 
     std::vector<std::pair<std::string, std::string>> parts;
     for (std::size_t i = 0; i < sheets_.size(); ++i) {
-        const auto& spec = sheets_[i];
+        const auto& content = sheets_[i];
         const std::string number = std::to_string(i + 1);
-        const std::string folder = spec.chartsheet ? "chartsheets" : "worksheets";
+        const std::string folder = content.chartsheet ? "chartsheets" : "worksheets";
         const std::string partName = "xl/" + folder + "/sheet" + number + ".xml";
         types << R"(<Override PartName="/)" << partName
               << R"(" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.)"
-              << (spec.chartsheet ? "chartsheet" : "worksheet") << R"(+xml"/>)";
-        workbook << R"(<sheet name=")" << spec.name << R"(" sheetId=")" << number << '"';
-        if (!spec.state.empty()) workbook << R"( state=")" << spec.state << '"';
+              << (content.chartsheet ? "chartsheet" : "worksheet") << R"(+xml"/>)";
+        workbook << R"(<sheet name=")" << content.name << R"(" sheetId=")" << number << '"';
+        if (!content.state.empty()) workbook << R"( state=")" << content.state << '"';
         workbook << R"( r:id="rId)" << number << R"("/>)";
         relationships << R"(<Relationship Id="rId)" << number << R"(" Type=")"
                       << kOfficeRelationships << '/'
-                      << (spec.chartsheet ? "chartsheet" : "worksheet") << R"(" Target=")" << folder
-                      << "/sheet" << number << R"(.xml"/>)";
+                      << (content.chartsheet ? "chartsheet" : "worksheet") << R"(" Target=")"
+                      << folder << "/sheet" << number << R"(.xml"/>)";
         std::string xml = std::string(kDeclaration) + "<" +
-                          (spec.chartsheet ? "chartsheet" : "worksheet") + " xmlns=\"" +
+                          (content.chartsheet ? "chartsheet" : "worksheet") + " xmlns=\"" +
                           kMainNamespace + "\" xmlns:r=\"" + kOfficeRelationships + "\">";
-        if (spec.chartsheet) {
+        if (content.chartsheet) {
             xml += "<drawing r:id=\"rId1\"/></chartsheet>";
         } else {
-            xml += "<sheetData>" + spec.sheetData + "</sheetData>" + spec.afterSheetData +
+            xml += "<sheetData>" + content.sheetData + "</sheetData>" + content.afterSheetData +
                    "</worksheet>";
         }
         parts.emplace_back(partName, xml);

@@ -13,7 +13,7 @@ namespace brindlemark::spreadsheet::ooxml::testing {
 inline constexpr const char* kMainNamespace =
     "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
-struct SheetSpec {
+struct SheetContent {
     std::string name;
     std::string sheetData{};      // content of <sheetData>
     std::string afterSheetData{}; // e.g. <sheetProtection sheet="1"/>
@@ -23,7 +23,7 @@ struct SheetSpec {
 
 class WorkbookBuilder {
   public:
-    WorkbookBuilder& sheet(SheetSpec spec);
+    WorkbookBuilder& sheet(SheetContent content);
     WorkbookBuilder& sharedStrings(std::vector<std::string> items); // <si> contents
     WorkbookBuilder& activeTab(int tab);
     WorkbookBuilder& date1904();
@@ -39,7 +39,7 @@ class WorkbookBuilder {
     void writeTo(const std::filesystem::path& path) const;
 
   private:
-    std::vector<SheetSpec> sheets_;
+    std::vector<SheetContent> sheets_;
     std::optional<std::vector<std::string>> sharedStrings_;
     int activeTab_ = 0;
     bool date1904_ = false;

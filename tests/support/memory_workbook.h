@@ -17,7 +17,7 @@
 namespace brindlemark::testing {
 
 class MemorySheet : public spreadsheet::Worksheet {
-public:
+  public:
     struct Cell {
         std::string text;
         spreadsheet::CellValue value;
@@ -82,7 +82,7 @@ public:
     std::vector<spreadsheet::CellAddress> visited;
     std::vector<spreadsheet::CellAddress> writes;
 
-private:
+  private:
     static std::pair<std::int32_t, std::int32_t> key(spreadsheet::CellAddress cell) {
         return {cell.row, cell.column};
     }
@@ -94,12 +94,12 @@ private:
 
     std::string name_;
     bool hidden_;
-    std::map<std::pair<std::int32_t, std::int32_t>, Cell> cells_;  // row-major order
+    std::map<std::pair<std::int32_t, std::int32_t>, Cell> cells_; // row-major order
     std::set<std::pair<std::int32_t, std::int32_t>> locked_;
 };
 
 class MemoryWorkbook : public spreadsheet::Workbook {
-public:
+  public:
     MemorySheet& addSheet(std::string name, bool hidden = false) {
         sheets_.push_back(std::make_unique<MemorySheet>(std::move(name), hidden));
         return *sheets_.back();
@@ -120,9 +120,9 @@ public:
 
     int saves = 0;
 
-private:
+  private:
     std::vector<std::unique_ptr<MemorySheet>> sheets_;
     std::size_t active_ = 0;
 };
 
-}  // namespace brindlemark::testing
+} // namespace brindlemark::testing

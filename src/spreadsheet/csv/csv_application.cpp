@@ -1,8 +1,8 @@
 #include "spreadsheet/csv/csv_application.h"
 
 #include "spreadsheet/csv/csv_table.h"
-#include "spreadsheet/workbook_file.h"
 #include "spreadsheet/numfmt/numeric_text.h"
+#include "spreadsheet/workbook_file.h"
 
 #include <algorithm>
 #include <map>

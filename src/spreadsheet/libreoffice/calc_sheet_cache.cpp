@@ -1,8 +1,8 @@
 #include "spreadsheet/libreoffice/calc_sheet_cache.h"
 
 #include "spreadsheet/csv/csv_table.h"
-#include "spreadsheet/workbook_file.h"
 #include "spreadsheet/libreoffice/uno_text.h"
+#include "spreadsheet/workbook_file.h"
 
 #include <algorithm>
 #include <com/sun/star/beans/PropertyValue.hpp>

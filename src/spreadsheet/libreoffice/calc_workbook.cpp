@@ -1,9 +1,9 @@
 #include "spreadsheet/libreoffice/calc_workbook.h"
 
-#include "spreadsheet/workbook_file.h"
 #include "spreadsheet/libreoffice/office_connection.h"
 #include "spreadsheet/libreoffice/office_process.h"
 #include "spreadsheet/libreoffice/uno_text.h"
+#include "spreadsheet/workbook_file.h"
 
 #include <algorithm>
 #include <array>

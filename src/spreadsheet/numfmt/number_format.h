@@ -13,10 +13,20 @@ namespace brindlemark::numfmt {
 enum class DateSystem { Date1900, Date1904 };
 
 // What a format shows a number as; decides nothing by itself but helps callers and tests.
-enum class FormatKind { General, Number, Percent, Scientific, Fraction, Date, Time, DateTime, Text };
+enum class FormatKind {
+    General,
+    Number,
+    Percent,
+    Scientific,
+    Fraction,
+    Date,
+    Time,
+    DateTime,
+    Text
+};
 
 class NumberFormat {
-public:
+  public:
     // Never throws: a code that cannot be understood displays like General.
     static NumberFormat compile(std::string_view formatCode);
     static const NumberFormat& general();
@@ -32,7 +42,7 @@ public:
     NumberFormat& operator=(NumberFormat&&) noexcept;
     ~NumberFormat();
 
-private:
+  private:
     struct Compiled;
     explicit NumberFormat(std::shared_ptr<const Compiled> compiled);
     std::shared_ptr<const Compiled> compiled_;
@@ -42,4 +52,4 @@ private:
 // empty when the id has no built-in code.
 std::string builtinFormatCode(int id);
 
-}  // namespace brindlemark::numfmt
+} // namespace brindlemark::numfmt

@@ -18,4 +18,4 @@ struct NumberLocale {
     static NumberLocale fromName(const std::string& localeName);
 };
 
-}  // namespace brindlemark::numfmt
+} // namespace brindlemark::numfmt

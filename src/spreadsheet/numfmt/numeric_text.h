@@ -16,4 +16,4 @@ inline bool isNumericText(std::string_view text, const NumberLocale& locale) {
     return readNumericText(text, locale).has_value();
 }
 
-}  // namespace brindlemark::numfmt
+} // namespace brindlemark::numfmt

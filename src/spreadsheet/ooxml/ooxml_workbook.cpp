@@ -3,10 +3,10 @@
 #include "calc_chain.h"
 #include "content_types.h"
 #include "file_checks.h"
-#include "spreadsheet/workbook_file.h"
 #include "part_error.h"
 #include "relationships.h"
 #include "shared_strings_part.h"
+#include "spreadsheet/workbook_file.h"
 #include "workbook_part.h"
 
 namespace brindlemark::spreadsheet::ooxml {
