@@ -3,6 +3,7 @@
 #include "spreadsheet/csv/csv_table.h"
 #include "spreadsheet/numfmt/numeric_text.h"
 #include "spreadsheet/workbook_file.h"
+#include "spreadsheet/workbook_list_application.h"
 
 #include <algorithm>
 #include <map>
@@ -172,28 +173,18 @@ void CsvWorksheet::forEachStoredCell(const CellRange& range,
         visit(cell);
 }
 
-class CsvApplication final : public Application {
+class CsvApplication final : public WorkbookListApplication {
   public:
     explicit CsvApplication(numfmt::NumberLocale locale) : locale_(std::move(locale)) {}
 
     std::string name() const override { return "built-in text table engine"; }
 
     Workbook& open(const std::filesystem::path& path) override {
-        workbooks_.push_back(std::make_unique<CsvWorkbook>(path, locale_));
-        return *workbooks_.back();
+        return adopt(std::make_unique<CsvWorkbook>(path, locale_));
     }
-    std::size_t workbookCount() const override { return workbooks_.size(); }
-    Workbook& workbook(std::size_t index) override {
-        if (index >= workbooks_.size())
-            throw AutomationError("There is no open workbook number " + std::to_string(index + 1) +
-                                  ".");
-        return *workbooks_[index];
-    }
-    void quit() override { workbooks_.clear(); }
 
   private:
     numfmt::NumberLocale locale_;
-    std::vector<std::unique_ptr<CsvWorkbook>> workbooks_;
 };
 
 } // namespace

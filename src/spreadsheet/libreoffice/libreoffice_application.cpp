@@ -2,14 +2,13 @@
 
 #include "spreadsheet/libreoffice/calc_workbook.h"
 #include "spreadsheet/libreoffice/office_process.h"
-
-#include <vector>
+#include "spreadsheet/workbook_list_application.h"
 
 namespace brindlemark::spreadsheet::libreoffice {
 
 namespace {
 
-class LibreOfficeApplication final : public Application {
+class LibreOfficeApplication final : public WorkbookListApplication {
   public:
     explicit LibreOfficeApplication(std::shared_ptr<OfficeProcess> office)
         : office_(std::move(office)) {}
@@ -21,22 +20,11 @@ class LibreOfficeApplication final : public Application {
         if (!office_->alive())
             throw AutomationError("Cannot open \"" + path.string() + "\": LibreOffice " +
                                   office_->exitDescription() + " before the file was opened.");
-        workbooks_.push_back(std::make_unique<CalcWorkbook>(office_, path));
-        return *workbooks_.back();
+        return adopt(std::make_unique<CalcWorkbook>(office_, path));
     }
-    std::size_t workbookCount() const override { return workbooks_.size(); }
-    Workbook& workbook(std::size_t index) override {
-        if (index >= workbooks_.size())
-            throw AutomationError("There is no open workbook number " + std::to_string(index + 1) +
-                                  ".");
-        return *workbooks_[index];
-    }
-    // Closing without storing discards every write still buffered.
-    void quit() override { workbooks_.clear(); }
 
   private:
     std::shared_ptr<OfficeProcess> office_;
-    std::vector<std::unique_ptr<CalcWorkbook>> workbooks_;
 };
 
 } // namespace
