@@ -11,21 +11,7 @@
 namespace brindlemark::testing {
 namespace {
 
-class AddFilesOnForm : public Form1Fixture {
-  protected:
-    std::filesystem::path folder() const { return temp.path().toStdString(); }
-
-    std::vector<QString> listed() const {
-        const QStringList& entries = form->fileList().entries();
-        return {entries.begin(), entries.end()};
-    }
-    static std::vector<QString> asList(const std::vector<std::filesystem::path>& paths) {
-        std::vector<QString> texts;
-        for (const auto& path : paths)
-            texts.push_back(qPath(path));
-        return texts;
-    }
-};
+using AddFilesOnForm = Form1Fixture;
 
 TEST_F(AddFilesOnForm, FileDialogAppendsTheChosenPathsInTheDialogsOrder) {
     app::Form1& window = startForm();

@@ -16,8 +16,6 @@ namespace {
 
 class DropOnList : public Form1Fixture {
   protected:
-    std::filesystem::path folder() const { return temp.path().toStdString(); }
-
     static std::unique_ptr<QMimeData> filesData(const std::vector<std::filesystem::path>& paths) {
         auto data = std::make_unique<QMimeData>();
         QList<QUrl> urls;
@@ -44,17 +42,6 @@ class DropOnList : public Form1Fixture {
         QDropEvent release(middle(), offered, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&listArea(), &release);
         return {release.isAccepted(), release.dropAction()};
-    }
-
-    std::vector<QString> listed() const {
-        const QStringList& entries = form->fileList().entries();
-        return {entries.begin(), entries.end()};
-    }
-    static std::vector<QString> asList(const std::vector<std::filesystem::path>& paths) {
-        std::vector<QString> texts;
-        for (const auto& path : paths)
-            texts.push_back(qPath(path));
-        return texts;
     }
 };
 

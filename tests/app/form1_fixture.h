@@ -84,6 +84,15 @@ class Form1Fixture : public ::testing::Test {
             .readSetting(key, QStringLiteral("<absent>"));
     }
 
+    // The temporary folder the test works in.
+    std::filesystem::path folder() const { return temp.path().toStdString(); }
+
+    // The file list's entries, in order.
+    std::vector<QString> listed() const {
+        const QStringList& entries = form->fileList().entries();
+        return {entries.begin(), entries.end()};
+    }
+
     QTemporaryDir temp;
     std::unique_ptr<app::SettingsStore> store;
     RecordingDialogService dialogs;

@@ -19,8 +19,6 @@ constexpr double kCentimetresPerInch = 2.54;
 
 class ConversionRunOnForm : public Form1Fixture {
   protected:
-    std::filesystem::path folder() const { return temp.path().toStdString(); }
-
     std::filesystem::path workbook(const std::string& name, std::vector<double> values = {1, 10}) {
         const std::filesystem::path path = folder() / name;
         writeNumbersWorkbook(path, values);

@@ -36,6 +36,13 @@ inline QString qPath(const std::filesystem::path& path) {
     return QString::fromStdU16String(path.u16string());
 }
 
+inline std::vector<QString> asList(const std::vector<std::filesystem::path>& paths) {
+    std::vector<QString> texts;
+    for (const auto& path : paths)
+        texts.push_back(qPath(path));
+    return texts;
+}
+
 // The number a cell holds now, read from the file on disk.
 inline double numberAt(const std::filesystem::path& path, std::size_t sheet,
                        spreadsheet::CellAddress cell) {
