@@ -142,6 +142,44 @@ TEST_F(OoxmlReading, PositionsWithoutReferencesFollowThePreviousRowAndCell) {
     EXPECT_EQ(sheet.usedRange(), (CellRange{{3, 1}, {4, 6}}));
 }
 
+TEST_F(OoxmlReading, ReferencesInEveryWrittenFormAreRead) {
+    WorkbookBuilder builder;
+    builder.sheet({"Data", R"(<row r="2"><c r="b2"><v>1</v></c><c r="$C$2"><v>2</v></c>)"
+                           R"(<c r="AA02"><v>3</v></c><c r="XFD2"><v>4</v></c></row>)"});
+    Worksheet& sheet = open(builder).worksheet(0);
+    EXPECT_EQ(sheet.text({2, 2}), "1");
+    EXPECT_EQ(sheet.text({2, 3}), "2");
+    EXPECT_EQ(sheet.text({2, 27}), "3");
+    EXPECT_EQ(sheet.text({2, kMaxColumns}), "4");
+}
+
+TEST_F(OoxmlReading, DimensionThatDisagreesWithTheCellsChangesNothing) {
+    // The dimension only sizes the cell index in advance: too small, too large or broken,
+    // every stored cell is still read.
+    std::string cells;
+    for (int row = 1; row <= 300; ++row) {
+        const std::string number = std::to_string(row);
+        cells += "<row r=\"" + number + "\"><c r=\"A" + number + "\"><v>" + number +
+                 "</v></c><c r=\"B" + number + "\"><v>" + number + ".5</v></c></row>";
+    }
+    int book = 0;
+    for (const std::string dimension : {"A1", "A1:XFD1048576", "A1:B300", "nonsense"}) {
+        const std::string sheet = std::string(R"(<?xml version="1.0"?><worksheet xmlns=")") +
+                                  testing::kMainNamespace + R"("><dimension ref=")" + dimension +
+                                  R"("/><sheetData>)" + cells + "</sheetData></worksheet>";
+        WorkbookBuilder builder;
+        builder.sheet({"Data", ""}).part("xl/worksheets/sheet1.xml", sheet);
+        Worksheet& sheetRead =
+            open(builder, "dimension" + std::to_string(++book) + ".xlsx").worksheet(0);
+        EXPECT_EQ(sheetRead.usedRange(), (CellRange{{1, 1}, {300, 2}})) << dimension;
+        EXPECT_EQ(sheetRead.text({1, 1}), "1") << dimension;
+        EXPECT_EQ(sheetRead.text({300, 2}), "300.5") << dimension;
+        int visits = 0;
+        sheetRead.forEachStoredCell({{1, 1}, {300, 2}}, [&](CellAddress) { ++visits; });
+        EXPECT_EQ(visits, 600) << dimension;
+    }
+}
+
 TEST_F(OoxmlReading, PrefixedElementsAreRead) {
     const std::string sheet =
         R"(<?xml version="1.0"?><x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"

@@ -35,6 +35,27 @@ template <typename Number> std::optional<Number> readNumber(std::string_view tex
     return value;
 }
 
+// The usual "AB12" reference read without the general parser's allowances ($, lower case
+// letters); anything else, in range or not, goes to parseCellAddress, which decides alike.
+std::optional<CellAddress> readCellReference(std::string_view text) {
+    std::size_t pos = 0;
+    std::int32_t column = 0;
+    while (pos < text.size() && pos < 3 && text[pos] >= 'A' && text[pos] <= 'Z')
+        column = column * 26 + (text[pos++] - 'A' + 1);
+    const std::size_t digits = text.size() - pos;
+    bool plain = pos > 0 && digits > 0 && digits <= 7;
+    std::int32_t row = 0;
+    for (std::size_t i = pos; plain && i < text.size(); ++i) {
+        plain = text[i] >= '0' && text[i] <= '9';
+        row = row * 10 + (text[i] - '0');
+    }
+    if (plain && column <= kMaxColumns && row >= 1 && row <= kMaxRows)
+        return CellAddress{row, column};
+    return parseCellAddress(text);
+}
+
+// No stored cell takes fewer bytes than "<c r="A1"/>".
+constexpr std::uint64_t kSmallestCellBytes = 11;
 constexpr std::uint64_t kMaxCellOffset = std::uint64_t{1} << 40;
 constexpr std::uint64_t kMaxKeptStartTag = std::uint64_t{1} << 24;
 
@@ -107,6 +128,8 @@ class WorksheetIndexer : public XmlStream {
             part_.sheetData_.begin = eventOffset();
             part_.sheetData_.startTagEnd = eventOffset() + eventLength();
             part_.prefix_ = prefixAt(part_.bytes_, eventOffset());
+        } else if (name == "dimension" && !inSheetData_) {
+            reserveForDimension(attribute(attributes, "ref"));
         } else if (name == "sheetProtection") {
             part_.protected_ = isTrueValue(attribute(attributes, "sheet"));
         }
@@ -139,6 +162,20 @@ class WorksheetIndexer : public XmlStream {
   private:
     static bool isTrueValue(std::string_view value) { return value == "1" || value == "true"; }
 
+    // A dense sheet stores about one cell per cell of its dimension: reserving the index
+    // for that at once spares growing (and copying) it while reading. A dimension larger
+    // than the part could hold is not believed.
+    void reserveForDimension(std::string_view ref) {
+        const auto range = parseCellRange(ref);
+        if (!range || !part_.cells_.empty()) return;
+        const auto area = static_cast<std::uint64_t>(range->last.row - range->first.row + 1) *
+                          static_cast<std::uint64_t>(range->last.column - range->first.column + 1);
+        const std::uint64_t wanted = std::min(area, part_.bytes_.size() / kSmallestCellBytes);
+        if (wanted <= part_.cells_.capacity()) return;
+        part_.cells_.reserve(static_cast<std::size_t>(wanted));
+        preferHugePages(part_.cells_.data(), part_.cells_.capacity() * sizeof(CellRecord));
+    }
+
     void startRow(const char** attributes) {
         const auto r = attribute(attributes, "r");
         std::int32_t number = currentRow_ + 1;
@@ -163,12 +200,14 @@ class WorksheetIndexer : public XmlStream {
 
     void startCell(const char** attributes) {
         cell_ = CellRecord{};
-        if (eventOffset() >= kMaxCellOffset) {
+        const std::uint64_t offset = eventOffset();
+        const std::uint64_t tagLength = eventLength();
+        if (offset >= kMaxCellOffset) {
             fail("is too large to handle");
             return;
         }
-        cell_.begin = eventOffset();
-        startTagEnd_ = eventOffset() + eventLength();
+        cell_.begin = offset;
+        startTagEnd_ = offset + tagLength;
         const CellAttributes found = readCellAttributes(attributes);
         if (found.reference.empty()) {
             cell_.row = currentRow_;
@@ -179,7 +218,7 @@ class WorksheetIndexer : public XmlStream {
                 return;
             }
         } else {
-            const auto address = parseCellAddress(found.reference);
+            const auto address = readCellReference(found.reference);
             if (!address) {
                 fail("has a cell with the invalid reference \"" + std::string(found.reference) +
                      "\"");
@@ -193,7 +232,7 @@ class WorksheetIndexer : public XmlStream {
         previousColumn_ = cell_.column;
         cell_.style = readNumber<std::uint32_t>(found.style).value_or(0);
         cell_.type = storedTypeOf(found.type);
-        startTagKept_ = !found.valueMetadata && eventLength() < kMaxKeptStartTag;
+        startTagKept_ = !found.valueMetadata && tagLength < kMaxKeptStartTag;
         inCell_ = true;
         cellDepth_ = 0;
     }

@@ -14,6 +14,15 @@ std::string_view localName(std::string_view qualifiedName) {
     return colon == std::string_view::npos ? qualifiedName : qualifiedName.substr(colon + 1);
 }
 
+std::string_view localName(const char* qualifiedName) {
+    const char* local = qualifiedName;
+    const char* end = qualifiedName;
+    for (; *end != '\0'; ++end) {
+        if (*end == ':') local = end + 1;
+    }
+    return {local, static_cast<std::size_t>(end - local)};
+}
+
 XmlStream::XmlStream() : parser_(XML_ParserCreate(nullptr)) {
     if (!parser_) throw std::bad_alloc();
     XML_SetUserData(parser_, this);
@@ -62,7 +71,7 @@ std::uint64_t XmlStream::eventLength() const {
 
 std::string_view XmlStream::attribute(const char** attributes, std::string_view name) {
     for (const char** a = attributes; *a; a += 2) {
-        if (localName(a[0]) == name) return a[1];
+        if (localName(*a) == name) return a[1];
     }
     return {};
 }

@@ -52,5 +52,7 @@ class XmlStream {
 };
 
 std::string_view localName(std::string_view qualifiedName);
+// The same for a name as expat hands it over, found in one pass instead of two.
+std::string_view localName(const char* qualifiedName);
 
 } // namespace brindlemark::spreadsheet::ooxml
