@@ -1,5 +1,7 @@
 #include "xlsx_writer.h"
 
+#include "spreadsheet/cell_reference.h"
+
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -29,13 +31,6 @@ std::string escapeXml(const std::string& text) {
         }
     }
     return out;
-}
-
-std::string columnLetters(std::size_t column) { // 1-based
-    std::string letters;
-    for (; column > 0; column = (column - 1) / 26)
-        letters.insert(letters.begin(), static_cast<char>('A' + (column - 1) % 26));
-    return letters;
 }
 
 std::string number(double value) {
@@ -83,7 +78,9 @@ std::string sheetXml(const Sheet& sheet, bool active) {
         const std::string rowNumber = std::to_string(r + 1);
         xml += "<row r=\"" + rowNumber + "\">";
         for (std::size_t c = 0; c < sheet.rows[r].size(); ++c)
-            xml += cellXml(sheet.rows[r][c], columnLetters(c + 1) + rowNumber);
+            xml +=
+                cellXml(sheet.rows[r][c],
+                        spreadsheet::columnLetters(static_cast<std::int32_t>(c + 1)) + rowNumber);
         xml += "</row>";
     }
     return xml + "</sheetData></worksheet>";
