@@ -1,5 +1,6 @@
 #include "cli/batch_conversion.h"
 
+#include "cli/file_turns.h"
 #include "conversion/file_conversion.h"
 #include "spreadsheet/numfmt/number_locale.h"
 
@@ -77,13 +78,17 @@ BatchSummary convertFiles(const CliOptions& options, std::ostream& out, std::ost
     const std::size_t total = options.files.size();
     std::atomic<std::size_t> next{0};
     std::mutex outputMutex;
+    FileTurns turns;
     BatchSummary summary;
 
     const auto worker = [&] {
         // Each worker has its own engines: an office process is never shared between threads.
         spreadsheet::EngineSet engines(locale, options.engine);
         for (std::size_t index = next++; index < total; index = next++) {
-            const FileReport report = convertOne(engines, options, locale, options.files[index]);
+            const FileReport report = [&] {
+                const auto turn = turns.wait(options.files[index]);
+                return convertOne(engines, options, locale, options.files[index]);
+            }();
             const std::lock_guard lock(outputMutex);
             if (showProgress) err << "\r\033[K";
             out << report.listing;

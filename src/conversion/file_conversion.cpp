@@ -1,5 +1,7 @@
 #include "conversion/file_conversion.h"
 
+#include "spreadsheet/workbook_file.h"
+
 namespace brindlemark::conversion {
 
 using spreadsheet::AutomationError;
@@ -47,12 +49,18 @@ std::filesystem::path backupPathFor(const std::filesystem::path& path) {
 bool saveIfModified(spreadsheet::Workbook& workbook, bool backup) {
     if (!workbook.modified()) return false;
     if (backup) {
-        std::error_code error;
-        std::filesystem::copy_file(workbook.path(), backupPathFor(workbook.path()),
-                                   std::filesystem::copy_options::overwrite_existing, error);
-        if (error)
+        // Copied beside and renamed into place like a save, so that an interrupted copy
+        // never leaves half a backup in place of an earlier whole one.
+        try {
+            spreadsheet::replaceFileAtomically(
+                backupPathFor(workbook.path()), [&](const std::filesystem::path& temporary) {
+                    std::filesystem::copy_file(workbook.path(), temporary,
+                                               std::filesystem::copy_options::overwrite_existing);
+                });
+        } catch (const std::exception& error) {
             throw AutomationError("Could not keep a backup of " + workbook.path().string() + ": " +
-                                  error.message() + ".");
+                                  error.what());
+        }
     }
     workbook.save();
     return true;
@@ -83,6 +91,8 @@ class QuitOnExit {
 FileOutcome convertFile(spreadsheet::Application& application, const std::filesystem::path& path,
                         Scope scope, const std::optional<spreadsheet::SheetRangeReference>& block,
                         const ScanOptions& options, bool backup) {
+    // What an earlier, interrupted save of this file left behind goes before this one starts.
+    if (!options.dryRun) spreadsheet::removeStaleReplacements(path);
     QuitOnExit quit(application);
     spreadsheet::Workbook& workbook = application.open(path);
     FileOutcome outcome;

@@ -36,8 +36,20 @@ enum class FileKind {
     Encrypted,
     Text,
     Xml,
+    DamagedZip,
     Unknown
 };
+
+// Names of formats that are always zip packages (or binary): a text file by such a name
+// is a mistake, not a table to rewrite.
+bool hasPackageExtension(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    for (const char* known : {".xlsx", ".xlsm", ".xltx", ".xltm", ".xlsb", ".xlam", ".ods", ".ots"})
+        if (extension == known) return true;
+    return false;
+}
 
 std::string quoted(const std::filesystem::path& path) {
     return "\"" + path.string() + "\"";
@@ -57,9 +69,12 @@ bool startsWith(const std::vector<unsigned char>& bytes,
     return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
 }
 
+// Only small entries are looked at here; a huge one is no manifest or content-types part.
 std::optional<std::string> readZipEntry(zip_t* archive, const char* name) {
+    constexpr zip_uint64_t kLargestLookedAt = 16 << 20;
     zip_stat_t stat;
-    if (zip_stat(archive, name, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+    if (zip_stat(archive, name, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
+        stat.size > kLargestLookedAt)
         return std::nullopt;
     zip_file_t* file = zip_fopen(archive, name, 0);
     if (!file) return std::nullopt;
@@ -77,7 +92,7 @@ FileKind classifyZip(const std::filesystem::path& path) {
     int error = 0;
     std::unique_ptr<zip_t, decltype(&zip_discard)> archive(
         zip_open(path.c_str(), ZIP_RDONLY, &error), &zip_discard);
-    if (!archive) return FileKind::Unknown;
+    if (!archive) return FileKind::DamagedZip;
     if (zip_name_locate(archive.get(), "mimetype", 0) >= 0) {
         // A password-protected ODF document lists how each of its parts is encrypted.
         const auto manifest = readZipEntry(archive.get(), "META-INF/manifest.xml");
@@ -192,6 +207,17 @@ FileKind classify(const std::filesystem::path& path) {
     return classifyText(prefix);
 }
 
+// Why a file whose content does not fit its name cannot be opened, if it cannot.
+std::optional<std::string> mismatchOf(const std::filesystem::path& path, FileKind kind) {
+    if (kind == FileKind::DamagedZip)
+        return "the zip package is damaged or truncated (its directory cannot be read)";
+    if (kind != FileKind::Text || !hasPackageExtension(path)) return std::nullopt;
+    std::error_code error;
+    if (std::filesystem::file_size(path, error) == 0)
+        return "the file is empty (0 bytes), not a workbook";
+    return "it is a text file, not a " + path.extension().string() + " workbook";
+}
+
 } // namespace
 
 struct EngineSet::State {
@@ -239,6 +265,8 @@ std::unique_ptr<Application> EngineSet::applicationFor(const std::filesystem::pa
         throw AutomationError("Cannot open " + quoted(path) + ": it is a folder, not a workbook.");
 
     const FileKind kind = classify(path);
+    if (const auto mismatch = mismatchOf(path, kind))
+        throw AutomationError("Cannot open " + quoted(path) + ": " + *mismatch + ".");
     if (kind == FileKind::Encrypted)
         throw AutomationError("Cannot open " + quoted(path) +
                               ": the workbook is password-protected. Remove the password and "
@@ -268,6 +296,7 @@ std::unique_ptr<Application> EngineSet::applicationFor(const std::filesystem::pa
     case FileKind::Xml:
         return state_->libreOfficeFor(path);
     case FileKind::Encrypted:
+    case FileKind::DamagedZip:
     case FileKind::Unknown:
         break;
     }

@@ -17,6 +17,10 @@ std::optional<std::filesystem::path> lockFileOf(const std::filesystem::path& wor
 // Throws AutomationError naming the lock file when another program has the workbook open.
 void ensureNotLocked(const std::filesystem::path& workbook);
 
+// Removes temporary files that an interrupted save of this workbook left in its folder
+// (those whose process has ended). Saving does this itself; opening may call it too.
+void removeStaleReplacements(const std::filesystem::path& workbook);
+
 std::string readWholeFile(const std::filesystem::path& path);
 
 // A temporary file in the workbook's folder that replaces the workbook on commit() and is

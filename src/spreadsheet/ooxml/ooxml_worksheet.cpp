@@ -82,8 +82,7 @@ CellValue OoxmlWorksheet::valueOf(const CellRecord& cell) const {
         if (const auto number = readDouble(raw)) return {CellKind::Number, *number, {}};
         return {};
     case StoredType::SharedString:
-        if (const std::string* text = sharedStringOf(cell)) return {CellKind::Text, 0.0, *text};
-        return {};
+        return {CellKind::Text, 0.0, sharedStringOf(cell)};
     case StoredType::InlineString:
         return {CellKind::Text, 0.0, inlineStringOf(sheet.element(cell))};
     case StoredType::FormulaString:
@@ -97,10 +96,19 @@ CellValue OoxmlWorksheet::valueOf(const CellRecord& cell) const {
     return {};
 }
 
-const std::string* OoxmlWorksheet::sharedStringOf(const CellRecord& cell) const {
-    const auto item = readIndex(part().rawValue(cell));
-    if (!item || *item >= context_.sharedStrings.size()) return nullptr;
-    return &context_.sharedStrings[*item];
+// A cell that points past the end of the string table is damage: reading it as empty
+// would hide that the workbook is broken, so it stops the work on this file instead.
+const std::string& OoxmlWorksheet::sharedStringOf(const CellRecord& cell) const {
+    const std::string_view raw = part().rawValue(cell);
+    const auto item = readIndex(raw);
+    if (!item || *item >= context_.sharedStrings.size()) {
+        throw AutomationError(context_.path.string() + " is damaged: cell " +
+                              formatCellAddress(cell.address()) + " of the sheet \"" + name_ +
+                              "\" refers to shared string \"" + std::string(raw) +
+                              "\", but the workbook has " +
+                              std::to_string(context_.sharedStrings.size()) + " shared strings");
+    }
+    return context_.sharedStrings[*item];
 }
 
 std::string OoxmlWorksheet::text(CellAddress address) const {
@@ -113,8 +121,7 @@ std::string OoxmlWorksheet::text(CellAddress address) const {
     // kept instead of being copied into a CellValue first.
     if (cell.type == StoredType::SharedString && cell.has(CellRecord::HasValue) &&
         !cell.has(CellRecord::Written)) {
-        const std::string* shared = sharedStringOf(cell);
-        return shared ? format.formatText(*shared) : std::string{};
+        return format.formatText(sharedStringOf(cell));
     }
     const CellValue content = valueOf(cell);
     switch (content.kind) {

@@ -36,7 +36,7 @@ class OoxmlWorksheet final : public Worksheet {
     std::string refusal(CellAddress cell, const std::string& reason) const;
     CellValue valueOf(const CellRecord& cell) const;
     // The item a shared-string cell points at; nullptr for an index out of range.
-    const std::string* sharedStringOf(const CellRecord& cell) const;
+    const std::string& sharedStringOf(const CellRecord& cell) const;
 
     WorkbookContext& context_;
     std::string name_;

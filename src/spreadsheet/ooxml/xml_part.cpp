@@ -8,13 +8,19 @@
 namespace brindlemark::spreadsheet::ooxml {
 
 void loadPart(pugi::xml_document& document, std::string_view bytes, const std::string& partName) {
-    const auto result = document.load_buffer(bytes.data(), bytes.size(),
-                                             pugi::parse_default | pugi::parse_declaration |
-                                                 pugi::parse_ws_pcdata_single);
+    const auto result =
+        document.load_buffer(bytes.data(), bytes.size(),
+                             pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype |
+                                 pugi::parse_ws_pcdata_single);
     if (!result) {
         throw PartError("the part " + partName + " is not well-formed XML (" +
                         result.description() + " at byte " + std::to_string(result.offset) + ")");
     }
+    // pugixml expands no entities of its own, but a declaration still marks a part that
+    // no spreadsheet program wrote; both readers refuse it alike.
+    for (pugi::xml_node node : document.children())
+        if (node.type() == pugi::node_doctype)
+            throw PartError("the part " + partName + " " + kDoctypeRefusal);
 }
 
 std::string savePart(const pugi::xml_document& document) {

@@ -27,6 +27,7 @@ XmlStream::XmlStream() : parser_(XML_ParserCreate(nullptr)) {
     if (!parser_) throw std::bad_alloc();
     XML_SetUserData(parser_, this);
     XML_SetElementHandler(parser_, &XmlStream::startHandler, &XmlStream::endHandler);
+    XML_SetStartDoctypeDeclHandler(parser_, &XmlStream::doctypeHandler);
 }
 
 // Without a handler expat skips character data cheaply, which matters for the million
@@ -98,6 +99,12 @@ void XmlStream::endHandler(void* self, const char* name) {
     } catch (const std::exception& error) {
         stream->fail(error.what());
     }
+}
+
+// Workbook parts never declare a document type. One that does is refused before it can
+// define entities: nothing is expanded, nothing external is ever fetched.
+void XmlStream::doctypeHandler(void* self, const char*, const char*, const char*, int) {
+    static_cast<XmlStream*>(self)->fail(kDoctypeRefusal);
 }
 
 void XmlStream::textHandler(void* self, const char* text, int length) {

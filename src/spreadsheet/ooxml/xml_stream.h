@@ -44,12 +44,19 @@ class XmlStream {
   private:
     static void startHandler(void* self, const char* name, const char** attributes);
     static void endHandler(void* self, const char* name);
+    static void doctypeHandler(void* self, const char* name, const char* systemId,
+                               const char* publicId, int hasInternalSubset);
     static void textHandler(void* self, const char* text, int length);
 
     XML_ParserStruct* parser_ = nullptr;
     bool textWanted_ = false;
     std::string failure_;
 };
+
+// Why a part with a document type declaration is refused, by either XML reader.
+inline constexpr const char* kDoctypeRefusal =
+    "has a document type declaration, which workbook parts never have; it is refused so "
+    "that no entity in it is expanded";
 
 std::string_view localName(std::string_view qualifiedName);
 // The same for a name as expat hands it over, found in one pass instead of two.

@@ -35,6 +35,12 @@ std::string openFailure(int code) {
     }
 }
 
+std::string byteCount(std::uint64_t bytes) {
+    constexpr std::uint64_t kMegabyte = 1 << 20;
+    return bytes >= kMegabyte ? std::to_string(bytes / kMegabyte) + " MB"
+                              : std::to_string(bytes) + " bytes";
+}
+
 struct FileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
@@ -81,6 +87,16 @@ std::string decompressedByLibzip(zip_t* archive, zip_uint64_t index, const zip_s
     return bytes;
 }
 
+// A rewritten part keeps its entry's date, so that converting the same workbook twice
+// gives the same bytes.
+std::time_t modifiedTimeOf(zip_t* archive, zip_uint64_t index) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_MTIME))
+        return stat.mtime;
+    return std::time(nullptr);
+}
+
 bool isStored(zip_t* archive, zip_uint64_t index) {
     zip_stat_t stat;
     zip_stat_init(&stat);
@@ -92,7 +108,8 @@ bool isStored(zip_t* archive, zip_uint64_t index) {
 // stores it as it is instead of compressing it again.
 class DeflatedSource {
   public:
-    explicit DeflatedSource(DeflatedBytes bytes) : bytes_(std::move(bytes)) {
+    DeflatedSource(DeflatedBytes bytes, std::time_t modified)
+        : bytes_(std::move(bytes)), modified_(modified) {
         zip_error_init(&error_);
     }
     ~DeflatedSource() { zip_error_fini(&error_); }
@@ -148,7 +165,7 @@ class DeflatedSource {
 
     DeflatedBytes bytes_;
     std::size_t position_ = 0;
-    std::time_t modified_ = std::time(nullptr);
+    std::time_t modified_;
     zip_error_t error_;
 };
 
@@ -158,7 +175,8 @@ void ZipPackage::ArchiveDiscarder::operator()(zip* archive) const {
     zip_discard(archive);
 }
 
-ZipPackage::ZipPackage(const std::filesystem::path& path) {
+ZipPackage::ZipPackage(const std::filesystem::path& path, std::uint64_t expansionBudget)
+    : expansionLeft_(expansionBudget) {
     int code = 0;
     archive_.reset(zip_open(path.c_str(), ZIP_RDONLY, &code));
     if (!archive_) throw PartError(openFailure(code));
@@ -168,6 +186,15 @@ ZipPackage::ZipPackage(const std::filesystem::path& path) {
         const char* name = zip_get_name(archive_.get(), static_cast<zip_uint64_t>(i), 0);
         names_.emplace_back(name ? name : "");
     }
+}
+
+void ZipPackage::spendExpansion(const std::string& partName, std::uint64_t size) const {
+    if (size > expansionLeft_ - expanded_) {
+        throw PartError("the part " + partName + " would expand to " + byteCount(size) +
+                        ", more than the " + byteCount(expansionLeft_) +
+                        " this program reads from one workbook (a damaged file or a zip bomb)");
+    }
+    expanded_ += size;
 }
 
 bool ZipPackage::contains(std::string_view partName) const {
@@ -184,6 +211,7 @@ std::string ZipPackage::read(std::string_view partName) const {
         !(stat.valid & ZIP_STAT_SIZE)) {
         throw PartError(readFailure(name, archive_.get()));
     }
+    spendExpansion(name, stat.size);
     constexpr auto kNeeded =
         ZIP_STAT_COMP_METHOD | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
     if ((stat.valid & kNeeded) == kNeeded && stat.comp_method == ZIP_CM_DEFLATE &&
@@ -210,8 +238,8 @@ void ZipPackage::writeTo(const std::filesystem::path& target, const PackageChang
         zip_source_t* source = nullptr;
         const auto replaced = changes.replacedParts.find(name);
         if (replaced != changes.replacedParts.end()) {
-            const auto& part = deflated.emplace_back(
-                std::make_unique<DeflatedSource>(deflateEntry(replaced->second, name)));
+            const auto& part = deflated.emplace_back(std::make_unique<DeflatedSource>(
+                deflateEntry(replaced->second, name), modifiedTimeOf(archive_.get(), i)));
             source = zip_source_function(output.get(), &DeflatedSource::callback, part.get());
         } else {
             // Compressed data copied as it is: the entry stays byte-identical.

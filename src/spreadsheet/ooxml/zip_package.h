@@ -3,6 +3,7 @@
 // which unchanged entries are copied as stored (still compressed, byte for byte) and only
 // changed parts are compressed anew.
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -22,10 +23,16 @@ struct PackageChanges {
     bool empty() const { return replacedParts.empty() && removedParts.empty(); }
 };
 
+// How many bytes the parts of one package may expand to in all. A real workbook's sheets
+// stay far below it; a zip bomb (a few megabytes that inflate to many gigabytes) is refused
+// before any memory is taken for it.
+inline constexpr std::uint64_t kDefaultExpansionBudget = std::uint64_t{2} << 30;
+
 class ZipPackage {
   public:
     // Throws PartError with the cause (not a zip, corrupt, unreadable).
-    explicit ZipPackage(const std::filesystem::path& path);
+    explicit ZipPackage(const std::filesystem::path& path,
+                        std::uint64_t expansionBudget = kDefaultExpansionBudget);
 
     bool contains(std::string_view partName) const;
     // The decompressed bytes. Throws PartError when missing or damaged.
@@ -40,8 +47,12 @@ class ZipPackage {
     struct ArchiveDiscarder {
         void operator()(zip* archive) const;
     };
+    void spendExpansion(const std::string& partName, std::uint64_t size) const;
+
     std::unique_ptr<zip, ArchiveDiscarder> archive_;
     std::vector<std::string> names_;
+    std::uint64_t expansionLeft_;
+    mutable std::uint64_t expanded_ = 0;
 };
 
 } // namespace brindlemark::spreadsheet::ooxml
