@@ -5,6 +5,7 @@
 #include "spreadsheet/engine_set.h"
 
 #include "spreadsheet/csv/csv_application.h"
+#include "spreadsheet/package_limits.h"
 
 #ifdef BRINDLEMARK_HAVE_OOXML
 #include "spreadsheet/ooxml/ooxml_application.h"
@@ -37,6 +38,7 @@ enum class FileKind {
     Text,
     Xml,
     DamagedZip,
+    OversizedZip,
     Unknown
 };
 
@@ -86,6 +88,18 @@ std::optional<std::string> readZipEntry(zip_t* archive, const char* name) {
     return content;
 }
 
+std::uint64_t inflatedSize(zip_t* archive) {
+    std::uint64_t total = 0;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) == 0 &&
+            (stat.valid & ZIP_STAT_SIZE))
+            total += stat.size;
+    }
+    return total;
+}
+
 // A zip is an OOXML workbook when its content types name an XML spreadsheet main part;
 // the binary (.xlsb) main part is not something the built-in engine reads.
 FileKind classifyZip(const std::filesystem::path& path) {
@@ -93,6 +107,7 @@ FileKind classifyZip(const std::filesystem::path& path) {
     std::unique_ptr<zip_t, decltype(&zip_discard)> archive(
         zip_open(path.c_str(), ZIP_RDONLY, &error), &zip_discard);
     if (!archive) return FileKind::DamagedZip;
+    if (inflatedSize(archive.get()) > kLargestPackageExpansion) return FileKind::OversizedZip;
     if (zip_name_locate(archive.get(), "mimetype", 0) >= 0) {
         // A password-protected ODF document lists how each of its parts is encrypted.
         const auto manifest = readZipEntry(archive.get(), "META-INF/manifest.xml");
@@ -211,6 +226,10 @@ FileKind classify(const std::filesystem::path& path) {
 std::optional<std::string> mismatchOf(const std::filesystem::path& path, FileKind kind) {
     if (kind == FileKind::DamagedZip)
         return "the zip package is damaged or truncated (its directory cannot be read)";
+    if (kind == FileKind::OversizedZip)
+        return "its parts would expand to more than the " +
+               std::to_string(kLargestPackageExpansion >> 20) +
+               " MB this program opens (a damaged file or a zip bomb)";
     if (kind != FileKind::Text || !hasPackageExtension(path)) return std::nullopt;
     std::error_code error;
     if (std::filesystem::file_size(path, error) == 0)
@@ -297,6 +316,7 @@ std::unique_ptr<Application> EngineSet::applicationFor(const std::filesystem::pa
         return state_->libreOfficeFor(path);
     case FileKind::Encrypted:
     case FileKind::DamagedZip:
+    case FileKind::OversizedZip:
     case FileKind::Unknown:
         break;
     }

@@ -6,8 +6,8 @@
 #include "spreadsheet/ooxml/part_error.h"
 #include "spreadsheet/ooxml/zip_package.h"
 #include "workbook_builder.h"
+#include "zip_bomb.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
 
 namespace brindlemark::spreadsheet::ooxml {
@@ -24,28 +24,6 @@ std::string messageOf(const std::function<void()>& action) {
         return error.what();
     }
     return "(no error)";
-}
-
-std::uint32_t le32(const std::string& bytes, std::size_t at) {
-    std::uint32_t value;
-    std::memcpy(&value, bytes.data() + at, 4);
-    return value;
-}
-
-// Makes the package claim that part inflates to size bytes, in the central directory and in
-// the local header, as a zip bomb's directory would.
-std::string claimingSize(std::string zip, const std::string& part, std::uint32_t size) {
-    for (std::size_t at = zip.find("PK\1\2"); at != std::string::npos;
-         at = zip.find("PK\1\2", at + 4)) {
-        const std::uint16_t nameLength = static_cast<unsigned char>(zip[at + 28]) |
-                                         static_cast<unsigned char>(zip[at + 29]) << 8;
-        if (zip.compare(at + 46, nameLength, part) != 0) continue;
-        std::memcpy(zip.data() + at + 24, &size, 4);
-        std::memcpy(zip.data() + le32(zip, at + 42) + 22, &size, 4);
-        return zip;
-    }
-    ADD_FAILURE() << part << " not found";
-    return zip;
 }
 
 class HostileInput : public ::testing::Test {
@@ -72,30 +50,7 @@ class HostileInput : public ::testing::Test {
 };
 
 TEST_F(HostileInput, ZipBombsAreRefusedBeforeTheyInflate) {
-    // 3 MB of stored noise, claimed to inflate to 3.2 GB: within deflate's own ratio, so only
-    // the package's expansion limit stops it.
-    std::string noise(3 << 20, '\0');
-    std::uint32_t state = 12345;
-    for (char& c : noise) {
-        state = state * 1664525 + 1013904223;
-        c = static_cast<char>(state >> 24);
-    }
-    WorkbookBuilder bomb;
-    bomb.sheet({"Data", R"(<row r="1"><c r="A1"><v>1</v></c></row>)"})
-        .part("xl/worksheets/sheet1.xml", noise)
-        .uncompressed();
-    bomb.writeTo(folder / "bomb.xlsx");
-    std::string zip = claimingSize(testing::fileBytes(folder / "bomb.xlsx"),
-                                   "xl/worksheets/sheet1.xml", 3'200'000'000u);
-    // A claimed size only counts for a compressed entry: mark it deflated.
-    for (std::size_t at = zip.find("xl/worksheets/sheet1.xml"); at != std::string::npos;
-         at = zip.find("xl/worksheets/sheet1.xml", at + 1)) {
-        const std::size_t methodAt = zip.compare(at - 46, 4, "PK\1\2") == 0   ? at - 46 + 10
-                                     : zip.compare(at - 30, 4, "PK\3\4") == 0 ? at - 30 + 8
-                                                                              : 0;
-        if (methodAt != 0) zip[methodAt] = 8;
-    }
-    testing::writeFile(folder / "bomb.xlsx", zip);
+    testing::writeZipBomb(folder / "bomb.xlsx", 3'200'000'000u);
     const std::string message = openError(folder / "bomb.xlsx");
     EXPECT_NE(message.find((folder / "bomb.xlsx").string()), std::string::npos) << message;
     EXPECT_NE(message.find("would expand to 3051 MB"), std::string::npos) << message;

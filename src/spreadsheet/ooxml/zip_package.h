@@ -3,6 +3,8 @@
 // which unchanged entries are copied as stored (still compressed, byte for byte) and only
 // changed parts are compressed anew.
 
+#include "spreadsheet/package_limits.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -23,16 +25,12 @@ struct PackageChanges {
     bool empty() const { return replacedParts.empty() && removedParts.empty(); }
 };
 
-// How many bytes the parts of one package may expand to in all. A real workbook's sheets
-// stay far below it; a zip bomb (a few megabytes that inflate to many gigabytes) is refused
-// before any memory is taken for it.
-inline constexpr std::uint64_t kDefaultExpansionBudget = std::uint64_t{2} << 30;
-
 class ZipPackage {
   public:
-    // Throws PartError with the cause (not a zip, corrupt, unreadable).
+    // Throws PartError with the cause (not a zip, corrupt, unreadable). The parts read may
+    // inflate to expansionBudget bytes in all.
     explicit ZipPackage(const std::filesystem::path& path,
-                        std::uint64_t expansionBudget = kDefaultExpansionBudget);
+                        std::uint64_t expansionBudget = kLargestPackageExpansion);
 
     bool contains(std::string_view partName) const;
     // The decompressed bytes. Throws PartError when missing or damaged.
