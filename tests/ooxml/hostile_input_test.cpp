@@ -56,6 +56,16 @@ TEST_F(HostileInput, ZipBombsAreRefusedBeforeTheyInflate) {
     EXPECT_NE(message.find("would expand to 3051 MB"), std::string::npos) << message;
     EXPECT_NE(message.find("zip bomb"), std::string::npos) << message;
 
+    // A size in the directory larger than the file is damage, found before it decides how
+    // much memory to take.
+    WorkbookBuilder()
+        .sheet({"Data", R"(<row r="1"><c r="A1"><v>1</v></c></row>)"})
+        .writeTo(folder / "liar.xlsx");
+    testing::claimCompressedSize(folder / "liar.xlsx", "xl/workbook.xml", 0x7FFFFFF0u);
+    EXPECT_NE(openError(folder / "liar.xlsx")
+                  .find("xl/workbook.xml is damaged (the zip directory gives it more bytes"),
+              std::string::npos);
+
     // The limit is on the whole package: parts that fit one by one still add up.
     WorkbookBuilder many;
     many.sheet({"A", R"(<row r="1"><c r="A1"><v>1</v></c></row>)"})

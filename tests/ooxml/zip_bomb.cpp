@@ -20,23 +20,32 @@ std::uint32_t le32(const std::string& bytes, std::size_t at) {
     return value;
 }
 
-// Marks part as deflated to claimedSize bytes, in the central directory and in the local
-// header. A claimed size only counts for a compressed entry.
-void claimSize(std::string& zip, const std::string& part, std::uint32_t claimedSize) {
+std::size_t directoryEntryOf(const std::string& zip, const std::string& part) {
     for (std::size_t at = zip.find("PK\1\2"); at != std::string::npos;
-         at = zip.find("PK\1\2", at + 4)) {
-        if (zip.compare(at + 46, le16(zip, at + 28), part) != 0) continue;
-        const std::size_t local = le32(zip, at + 42);
-        zip[at + 10] = 8;
-        zip[local + 8] = 8;
-        std::memcpy(zip.data() + at + 24, &claimedSize, 4);
-        std::memcpy(zip.data() + local + 22, &claimedSize, 4);
-        return;
-    }
+         at = zip.find("PK\1\2", at + 4))
+        if (zip.compare(at + 46, le16(zip, at + 28), part) == 0) return at;
     throw std::runtime_error(part + " is not in the package");
 }
 
+// Marks part as deflated to claimedSize bytes, in the central directory and in the local
+// header. A claimed size only counts for a compressed entry.
+void claimSize(std::string& zip, const std::string& part, std::uint32_t claimedSize) {
+    const std::size_t at = directoryEntryOf(zip, part);
+    const std::size_t local = le32(zip, at + 42);
+    zip[at + 10] = 8;
+    zip[local + 8] = 8;
+    std::memcpy(zip.data() + at + 24, &claimedSize, 4);
+    std::memcpy(zip.data() + local + 22, &claimedSize, 4);
+}
+
 } // namespace
+
+void claimCompressedSize(const std::filesystem::path& path, const std::string& part,
+                         std::uint32_t compressedSize) {
+    std::string zip = fileBytes(path);
+    std::memcpy(zip.data() + directoryEntryOf(zip, part) + 20, &compressedSize, 4);
+    writeFile(path, zip);
+}
 
 void writeZipBomb(const std::filesystem::path& path, std::uint32_t claimedSize) {
     std::string noise(3 << 20, '\0');

@@ -5,10 +5,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace brindlemark::spreadsheet::ooxml::testing {
 
 inline constexpr const char* kBombedPart = "xl/worksheets/sheet1.xml";
+
+// Makes the zip directory claim that part takes compressedSize bytes in the file.
+void claimCompressedSize(const std::filesystem::path& path, const std::string& part,
+                         std::uint32_t compressedSize);
 
 void writeZipBomb(const std::filesystem::path& path, std::uint32_t claimedSize = 3'200'000'000u);
 

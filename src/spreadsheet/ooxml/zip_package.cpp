@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <limits>
 #include <zip.h>
 
 namespace brindlemark::spreadsheet::ooxml {
@@ -72,13 +73,25 @@ std::string inflated(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat,
     return inflateEntry(compressed, stat.size, stat.crc, name);
 }
 
-// Stored entries and other compression methods are left to libzip.
+// Stored entries and other compression methods are left to libzip. The memory grows with
+// the data that really arrives, not with the size the directory claims.
 std::string decompressedByLibzip(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat,
                                  const std::string& name) {
     std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive, index, 0));
     if (!file) throw PartError(readFailure(name, archive));
-    std::string bytes(static_cast<std::size_t>(stat.size), '\0');
-    readWhole(file.get(), bytes, name);
+    constexpr std::size_t kChunk = std::size_t{1} << 20;
+    std::string bytes;
+    while (bytes.size() < stat.size) {
+        const std::size_t done = bytes.size();
+        bytes.resize(done +
+                     static_cast<std::size_t>(std::min<zip_uint64_t>(kChunk, stat.size - done)));
+        const zip_int64_t got = zip_fread(file.get(), bytes.data() + done, bytes.size() - done);
+        if (got < 0)
+            throw PartError("the part " + name + " is damaged (" + zip_file_strerror(file.get()) +
+                            ")");
+        if (got == 0) throw PartError("the part " + name + " is damaged (truncated)");
+        bytes.resize(done + static_cast<std::size_t>(got));
+    }
     // Reading to the end lets libzip verify the CRC.
     char probe;
     if (zip_fread(file.get(), &probe, 1) < 0) {
@@ -177,6 +190,9 @@ void ZipPackage::ArchiveDiscarder::operator()(zip* archive) const {
 
 ZipPackage::ZipPackage(const std::filesystem::path& path, std::uint64_t expansionBudget)
     : expansionLeft_(expansionBudget) {
+    std::error_code error;
+    fileSize_ = std::filesystem::file_size(path, error);
+    if (error) fileSize_ = std::numeric_limits<std::uint64_t>::max();
     int code = 0;
     archive_.reset(zip_open(path.c_str(), ZIP_RDONLY, &code));
     if (!archive_) throw PartError(openFailure(code));
@@ -211,6 +227,10 @@ std::string ZipPackage::read(std::string_view partName) const {
         !(stat.valid & ZIP_STAT_SIZE)) {
         throw PartError(readFailure(name, archive_.get()));
     }
+    // Sizes in the directory are checked against the file before they decide an allocation.
+    if ((stat.valid & ZIP_STAT_COMP_SIZE) && stat.comp_size > fileSize_)
+        throw PartError("the part " + name +
+                        " is damaged (the zip directory gives it more bytes than the file has)");
     spendExpansion(name, stat.size);
     constexpr auto kNeeded =
         ZIP_STAT_COMP_METHOD | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;

@@ -49,6 +49,7 @@ class ZipPackage {
 
     std::unique_ptr<zip, ArchiveDiscarder> archive_;
     std::vector<std::string> names_;
+    std::uint64_t fileSize_ = 0;
     std::uint64_t expansionLeft_;
     mutable std::uint64_t expanded_ = 0;
 };
