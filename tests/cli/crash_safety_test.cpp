@@ -69,27 +69,27 @@ pid_t startConverter(const fs::path& workbook) {
     return failed ? -1 : pid;
 }
 
-TEST(CrashSafety, KilledAtRandomMomentsTheFileIsOldOrNewNeverBroken) {
-    TemporaryFolder folder;
-    const auto original = folder / "original.xlsx";
-    const auto work = folder / "Work.xlsx";
-    writeLargeWorkbook(original, 12000);
+// Converts original's bytes in work, killing the converter at random moments of the
+// later part of its run (where the save is), attempts times. After every kill the file
+// must be the original or the complete conversion; a leftover temporary file must be gone
+// after the next run.
+void killRepeatedly(const fs::path& original, const fs::path& work, int attempts,
+                    const TemporaryFolder& folder) {
     const std::string before = fileBytes(original);
-
     // The complete conversion, and how long it takes when nothing stops it.
-    fs::copy_file(original, work);
+    fs::copy_file(original, work, fs::copy_options::overwrite_existing);
     const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(runConverter({"--position", "0", work}, folder).exitCode, 0);
-    const auto fullRun = std::chrono::steady_clock::now() - started;
+    const auto fullRun = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::steady_clock::now() - started)
+                             .count();
     const std::string after = fileBytes(work);
     ASSERT_NE(after, before);
 
     std::mt19937 random(20261207);
-    std::uniform_int_distribution<std::int64_t> moment(
-        std::chrono::duration_cast<std::chrono::microseconds>(fullRun).count() * 5 / 10,
-        std::chrono::duration_cast<std::chrono::microseconds>(fullRun).count() * 12 / 10);
+    std::uniform_int_distribution<std::int64_t> moment(fullRun * 5 / 10, fullRun * 12 / 10);
     int untouched = 0, converted = 0, leftovers = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         writeFile(work, before);
         const pid_t child = startConverter(work);
         ASSERT_GT(child, 0);
@@ -107,10 +107,27 @@ TEST(CrashSafety, KilledAtRandomMomentsTheFileIsOldOrNewNeverBroken) {
             EXPECT_EQ(temporariesOf(work), std::vector<std::string>{}) << "attempt " << attempt;
         }
     }
-    std::cout << "100 kills: " << untouched << " left the original, " << converted
-              << " the converted workbook; " << leftovers << " left a temporary file\n";
+    std::cout << work.filename() << ", " << attempts << " kills: " << untouched
+              << " left the original, " << converted << " the converted file; " << leftovers
+              << " left a temporary file\n";
     EXPECT_GT(untouched, 0);
     EXPECT_GT(converted, 0);
+}
+
+TEST(CrashSafety, KilledAtRandomMomentsAWorkbookIsOldOrNewNeverBroken) {
+    TemporaryFolder folder;
+    writeLargeWorkbook(folder / "original.xlsx", 12000);
+    killRepeatedly(folder / "original.xlsx", folder / "Work.xlsx", 100, folder);
+}
+
+TEST(CrashSafety, KilledAtRandomMomentsATextTableIsOldOrNewNeverBroken) {
+    TemporaryFolder folder;
+    std::string table;
+    for (int row = 1; row <= 60000; ++row)
+        table += std::to_string(row) + ".25;" + std::to_string(row * 3) + ";\"note " +
+                 std::to_string(row) + "\"\r\n";
+    writeFile(folder / "original.csv", table);
+    killRepeatedly(folder / "original.csv", folder / "Work.csv", 30, folder);
 }
 
 // A small file system of our own, mounted for the test (needs root; skipped otherwise).
