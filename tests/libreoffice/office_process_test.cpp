@@ -97,7 +97,16 @@ TEST_F(OfficeLifecycle, UnreadableFileIsReportedAndTheOfficeCarriesOn) {
     // A zip that ends half-way: an .ods cut short by a failed copy.
     const std::string whole = testing::contentOf(workbook_);
     const auto broken = folder_.file("broken.ods", whole.substr(0, whole.size() / 3));
-    auto application = engines.applicationFor(broken);
+    // The engine choice already refuses it; handed to the office anyway, the office says no
+    // and goes on working.
+    try {
+        engines.applicationFor(broken);
+        ADD_FAILURE() << "chose an engine for a broken file";
+    } catch (const AutomationError& error) {
+        EXPECT_NE(std::string(error.what()).find("damaged or truncated"), std::string::npos)
+            << error.what();
+    }
+    auto application = engines.applicationFor(workbook_);
     try {
         application->open(broken);
         ADD_FAILURE() << "opened a broken file";
