@@ -1,5 +1,6 @@
 #include "office_files.h"
 
+#include "../support/collected_workbooks.h"
 #include "spreadsheet/csv/csv_table.h"
 
 #include <cstdlib>
@@ -102,8 +103,10 @@ std::filesystem::path convertWithOffice(const std::filesystem::path& source,
     const std::string extension = "." + target.substr(0, target.find(':'));
     for (const auto& entry : std::filesystem::directory_iterator(outputFolder)) {
         if (entry.path().extension() == extension &&
-            entry.path().stem().string().starts_with(source.stem().string()))
+            entry.path().stem().string().starts_with(source.stem().string())) {
+            collectWorkbookIfAsked(entry.path());
             return entry.path();
+        }
     }
     throw std::runtime_error("soffice wrote no " + extension + " file for " + source.string());
 }
@@ -149,6 +152,7 @@ void setActiveTabOfXlsx(const std::filesystem::path& workbook, int index) {
     zip_source_t* source = zip_source_buffer(archive, xml.data(), xml.size(), 0);
     zip_file_add(archive, "xl/workbook.xml", source, ZIP_FL_OVERWRITE);
     if (zip_close(archive) != 0) throw std::runtime_error("cannot rewrite " + workbook.string());
+    collectWorkbookIfAsked(workbook);
 }
 
 std::string sampleFlatSpreadsheet() {

@@ -119,6 +119,39 @@ TEST_F(OoxmlReading, ShowsEveryKindOfCell) {
     EXPECT_EQ(sheet.value({1, 11}).kind, CellKind::Empty);
 }
 
+TEST_F(OoxmlReading, StoredNumbersMayCarryWhitespaceAndAPlusSign) {
+    // A sign after the "+" or a space inside makes no number.
+    WorkbookBuilder broken;
+    broken.sheet({"Data", R"(<row r="1"><c r="A1"><v>+-5</v></c><c r="B1"><v>1 2</v></c></row>)"});
+    Worksheet& notNumbers = open(broken, "not-numbers.xlsx").worksheet(0);
+    EXPECT_EQ(notNumbers.value({1, 1}).kind, CellKind::Empty);
+    EXPECT_EQ(notNumbers.value({1, 2}).kind, CellKind::Empty);
+
+    // Other readers take these as the numbers 12, 13 and 5; a conversion must not pass
+    // them by as empty cells.
+    WorkbookBuilder builder;
+    builder.sheet({"Data", "<row r=\"1\"><c r=\"A1\"><v> 12 </v></c><c r=\"B1\"><v>\n13\t</v></c>"
+                           "<c r=\"C1\"><v>+5</v></c></row>"});
+    const auto path = folder / "padded.xlsx";
+    builder.writeTo(path);
+    {
+        Workbook& book = application->open(path);
+        Worksheet& sheet = book.worksheet(0);
+        EXPECT_EQ(sheet.text({1, 1}), "12");
+        EXPECT_EQ(sheet.text({1, 2}), "13");
+        EXPECT_EQ(sheet.text({1, 3}), "5");
+        EXPECT_EQ(sheet.value({1, 3}).kind, CellKind::Number);
+        EXPECT_DOUBLE_EQ(sheet.value({1, 3}).number, 5.0);
+        sheet.setValue({1, 1}, 30.48);
+        book.save();
+        application->quit();
+    }
+    auto reopened = makeOoxmlApplication(numfmt::NumberLocale::usEnglish());
+    Worksheet& sheet = reopened->open(path).worksheet(0);
+    EXPECT_EQ(sheet.text({1, 1}), "30.48");
+    EXPECT_EQ(sheet.text({1, 2}), "13");
+}
+
 TEST_F(OoxmlReading, DatesFollowTheWorkbookDateSystem) {
     const std::string data = R"(<row r="1"><c r="A1" s="2"><v>1</v></c></row>)";
     WorkbookBuilder dates1900;

@@ -1,5 +1,7 @@
 #include "workbook_builder.h"
 
+#include "../support/collected_workbooks.h"
+
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -185,6 +187,7 @@ void writeZip(const fs::path& path, const std::vector<std::pair<std::string, std
     }
     if (zip_close(archive.get()) != 0) throw std::runtime_error("cannot write " + path.string());
     archive.release();
+    brindlemark::testing::collectWorkbookIfAsked(path);
 }
 
 std::optional<std::string> readPart(const fs::path& zipPath, const std::string& name) {
