@@ -1,7 +1,8 @@
 BUILD ?= build
 JOBS ?= 2
+FUZZ_BUILD ?= build-fuzz
 
-.PHONY: deps configure build run test install bench clean
+.PHONY: deps configure build run test install bench clean fuzz-smoke readback check-all
 
 deps:
 	@tools/install-deps
@@ -26,3 +27,19 @@ bench: build
 
 clean:
 	@rm -rf $(BUILD)
+
+# Converted workbooks read back by openpyxl and LibreOffice (tests/readback).
+readback: build
+	@tests/readback/run-readback $(BUILD)
+
+# libFuzzer targets (clang, sanitizers) in their own build folder, each run over its seeds.
+fuzz-smoke: deps
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja --no-warn-unused-cli -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ -DBRINDLEMARK_FUZZ=ON -DBRINDLEMARK_GUI=OFF \
+		-DBRINDLEMARK_LIBREOFFICE=OFF -DBRINDLEMARK_TESTS=OFF -DBRINDLEMARK_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j$(JOBS)
+	@fuzz/run-smoke $(FUZZ_BUILD)
+
+# Everything CI runs: every test (the crash tests among them), the fuzz smoke and the
+# read-back suite.
+check-all: test fuzz-smoke readback

@@ -3,6 +3,7 @@
 
 #include "scratch_folder.h"
 #include "spreadsheet/csv/csv_application.h"
+#include "spreadsheet/csv/csv_table.h"
 #include "spreadsheet/numfmt/numeric_text.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,120 @@ TEST(CsvRoundTrip, CellsPastTheStoredFieldsAreAdded) {
     book.save();
     EXPECT_FALSE(book.modified());
     EXPECT_EQ(contentOf(path), "1,2\n3,,7\n\n,0.5\n");
+}
+
+TEST(CsvRoundTrip, WrittenNumbersNeverChangeTheDelimiterTheTableIsReadWith) {
+    // Decimal commas written unquoted would outnumber the pipes or the ragged semicolons.
+    ScratchFolder folder;
+    for (const std::string original : {"a|1\nb|2\n", "1;2;3\n4\n"}) {
+        const auto path = folder.file("table.csv", original);
+        const std::string saved = convertWholeTable(path, 2.54, decimalComma());
+        EXPECT_EQ(CsvTable::parse(saved, ',').layout().delimiter,
+                  CsvTable::parse(original, ',').layout().delimiter)
+            << saved;
+        auto application = makeCsvApplication(decimalComma());
+        Worksheet& sheet = application->open(path).activeSheet();
+        const auto before = CsvTable::parse(original, ',');
+        for (std::size_t r = 0; r < before.records().size(); ++r) {
+            for (std::size_t c = 0; c < before.records()[r].fields.size(); ++c) {
+                const CellAddress cell{static_cast<std::int32_t>(r + 1),
+                                       static_cast<std::int32_t>(c + 1)};
+                const std::string& text = before.records()[r].fields[c].text;
+                const auto number = numfmt::readNumericText(text, decimalComma());
+                if (number)
+                    EXPECT_DOUBLE_EQ(sheet.value(cell).number, *number * 2.54) << saved;
+                else
+                    EXPECT_EQ(sheet.text(cell), text) << saved;
+            }
+        }
+    }
+    const auto pipes = folder.file("pipes.csv", "a|1\nb|2\n");
+    EXPECT_EQ(convertWholeTable(pipes, 2.54, decimalComma()), "a|\"2,54\"\nb|\"5,08\"\n");
+}
+
+TEST(CsvRoundTrip, SaveRefusesNewCellsThatWouldChangeTheDelimiter) {
+    // The stray quote hides what follows it from the delimiter count: the added row's
+    // quoted "42,5" would then count as a comma outside quotes.
+    ScratchFolder folder;
+    const std::string original = "1;\n,\"";
+    const auto path = folder.file("stray.csv", original);
+    {
+        auto application = makeCsvApplication(decimalComma());
+        Workbook& book = application->open(path);
+        book.activeSheet().setValue({1, 1}, 3.54);
+        book.activeSheet().setValue({3, 2}, 42.5);
+        try {
+            book.save();
+            FAIL() << "saved " << contentOf(path);
+        } catch (const AutomationError& error) {
+            EXPECT_NE(std::string(error.what()).find("unchanged"), std::string::npos);
+        }
+        EXPECT_TRUE(book.modified());
+        EXPECT_EQ(contentOf(path), original);
+    }
+    // The stored cell alone is written, quoted so that the table keeps its delimiter.
+    EXPECT_EQ(convertWholeTable(path, 3.54, decimalComma()), "\"3,54\";\n,\"");
+    auto application = makeCsvApplication(decimalComma());
+    Worksheet& sheet = application->open(path).activeSheet();
+    EXPECT_EQ(sheet.value({1, 1}).number, 3.54);
+    EXPECT_EQ(sheet.text({2, 1}), ",\"");
+}
+
+TEST(CsvRoundTrip, SaveChecksTheDelimiterAsTheNextOpenFindsIt) {
+    // The only tabs outside quotes sit in a quoted field the file never closes. Written back
+    // closed, that field hides them, and the next open falls back to the delimiter of the
+    // file's extension: for .csv a comma, which would make the table one column.
+    ScratchFolder folder;
+    const std::string original = "a\"b\t\"3\t\t";
+    for (const std::string name : {"open.csv", "open.tsv"}) {
+        const auto path = folder.file(name, original);
+        auto application = makeCsvApplication(numfmt::NumberLocale::usEnglish());
+        Workbook& book = application->open(path);
+        Worksheet& sheet = book.activeSheet();
+        ASSERT_EQ(sheet.value({1, 2}).number, 3) << name;
+        sheet.setValue({1, 2}, 6);
+        if (name == "open.csv") {
+            EXPECT_THROW(book.save(), AutomationError);
+            EXPECT_EQ(contentOf(path), original);
+            continue;
+        }
+        book.save();
+        auto reread = makeCsvApplication(numfmt::NumberLocale::usEnglish());
+        Worksheet& saved = reread->open(path).activeSheet();
+        EXPECT_EQ(saved.value({1, 2}).number, 6) << contentOf(path);
+        EXPECT_EQ(saved.text({1, 1}), "a\"b");
+    }
+}
+
+TEST(CsvRoundTrip, NothingIsAddedAfterAQuoteTheFileNeverCloses) {
+    // Added fields would land inside the open quoted field and read back as its text.
+    ScratchFolder folder;
+    const std::string original = "1,2\n\"open,3\n4";
+    const auto path = folder.file("open.csv", original);
+    auto application = makeCsvApplication(numfmt::NumberLocale::usEnglish());
+    Workbook& book = application->open(path);
+    Worksheet& sheet = book.activeSheet();
+    EXPECT_EQ(sheet.text({2, 1}), "open,3\n4");
+    for (const CellAddress cell : {CellAddress{3, 1}, CellAddress{2, 2}}) {
+        try {
+            sheet.setValue(cell, 7);
+            FAIL() << "wrote " << formatCellAddress(cell);
+        } catch (const AutomationError& error) {
+            EXPECT_NE(std::string(error.what()).find("never closed"), std::string::npos);
+        }
+    }
+    EXPECT_FALSE(book.modified());
+    sheet.setValue({1, 3}, 5); // rows before the open field still take new fields
+    sheet.setValue({1, 1}, 10);
+    book.save();
+    application->quit();
+
+    auto reread = makeCsvApplication(numfmt::NumberLocale::usEnglish());
+    Worksheet& saved = reread->open(path).activeSheet();
+    EXPECT_EQ(saved.value({1, 1}).number, 10);
+    EXPECT_EQ(saved.value({1, 3}).number, 5);
+    EXPECT_EQ(saved.text({2, 1}), "open,3\n4");
+    EXPECT_EQ(saved.usedRange(), (CellRange{{1, 1}, {2, 3}}));
 }
 
 TEST(CsvRoundTrip, LockFileBlocksOpeningAndSaving) {

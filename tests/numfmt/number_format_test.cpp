@@ -3,6 +3,8 @@
 
 #include "format_case.h"
 
+#include <string>
+
 namespace brindlemark::numfmt::testing {
 namespace {
 
@@ -183,6 +185,30 @@ TEST(NumberFormat, FractionsWithAFixedDenominatorDoNotReduce) {
         {"# ?/8", 0.9999, "1    "},
         {"?/100", 0.25, "25/100"},
     });
+}
+
+// The number a fraction shows ("12/17", "  3/4 ").
+double shownFraction(const std::string& text) {
+    const auto slash = text.find('/');
+    return std::stod(text.substr(0, slash)) / std::stod(text.substr(slash + 1));
+}
+
+TEST(NumberFormat, FractionsOfLargeNumbersStayCloseAndNeverOverflow) {
+    const auto us = NumberLocale::usEnglish();
+    // Nine-digit denominators over a 14-digit number: the numerators approach 2^63.
+    for (const double value : {13387664401253.264, 987654321098.765, 0.123456789123}) {
+        const std::string text = NumberFormat::compile("?/?????????").format(value, us);
+        EXPECT_NEAR(shownFraction(text), value, value * 1e-12) << text;
+    }
+    // A fixed denominator too long to be one is read as placeholders.
+    const std::string text = NumberFormat::compile("0/33333333308").format(0.5, us);
+    EXPECT_DOUBLE_EQ(shownFraction(text), 0.5) << text;
+    // Where a fixed denominator's numerator would pass 15 digits, General shows the number.
+    for (const double value : {1e14, 123456789012.5}) {
+        EXPECT_EQ(NumberFormat::compile("?/999999999").format(value, us),
+                  NumberFormat::general().format(value, us));
+    }
+    EXPECT_NEAR(shownFraction(NumberFormat::compile("?/999999999").format(2.5, us)), 2.5, 1e-9);
 }
 
 TEST(NumberFormat, WholeNumbersBlankTheFractionPart) {

@@ -162,6 +162,29 @@ TEST_F(OoxmlWriting, CellsOfAnArrayFormulaAreRefused) {
     EXPECT_EQ(sheet.value({2, 2}).number, 2);
 }
 
+// A what-if data table keeps its results in one block the spreadsheet computes; a number
+// written into it would break the table, so the cell is refused like part of an array.
+TEST_F(OoxmlWriting, CellsOfADataTableAreRefused) {
+    WorkbookBuilder builder;
+    builder.sheet({"What If",
+                   R"(<row r="1"><c r="A1"><v>3</v></c><c r="B1"><f>A1*2</f><v>6</v></c></row>)"
+                   R"(<row r="2"><c r="A2"><v>1</v></c><c r="B2">)"
+                   R"(<f t="dataTable" ref="B2:B3" dt2D="0" dtr="0" r1="A1"/><v>2</v></c></row>)"
+                   R"(<row r="3"><c r="A3"><v>2</v></c><c r="B3"><v>4</v></c></row>)"});
+    Workbook& book = open(builder);
+    Worksheet& sheet = book.worksheet(0);
+    for (const CellAddress cell : {CellAddress{2, 2}, CellAddress{3, 2}}) {
+        try {
+            sheet.setValue(cell, 1);
+            FAIL() << "writing into a data table must fail";
+        } catch (const AutomationError& error) {
+            EXPECT_TRUE(contains(error.what(), "data table in B2:B3")) << error.what();
+        }
+    }
+    sheet.setValue({3, 1}, 5); // the table's inputs stay free
+    EXPECT_EQ(sheet.value({3, 2}).number, 4);
+}
+
 TEST_F(OoxmlWriting, LockedCellsOfAProtectedSheetAreRefused) {
     WorkbookBuilder builder;
     builder.sheet({"Open", R"(<row r="1"><c r="A1"><v>1</v></c></row>)"})

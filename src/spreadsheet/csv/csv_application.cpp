@@ -69,9 +69,17 @@ class CsvWorkbook final : public Workbook {
         std::map<std::pair<std::int32_t, std::int32_t>, std::string> replacements;
         for (const auto& [cell, number] : edits_)
             replacements[{cell.row - 1, cell.column - 1}] = formatNumberForTable(number, locale_);
-        std::string bytes = table_.withReplacedFields(replacements);
-        writeFileAtomically(path_, bytes);
-        table_ = CsvTable::parse(std::move(bytes), table_.layout().delimiter);
+        // Read as the next open will read it: fields added to a table with stray quotes, or
+        // a quote closed that the file left open, can make it read with another delimiter
+        // next time, and every cell would move.
+        CsvTable saved =
+            CsvTable::parse(table_.withReplacedFields(replacements), delimiterForExtension(path_));
+        if (saved.layout().delimiter != table_.layout().delimiter)
+            throw AutomationError("Cannot save " + quoted(path_) +
+                                  ": the new cells would change the character that separates "
+                                  "its fields; the file on disk is unchanged.");
+        writeFileAtomically(path_, saved.bytes());
+        table_ = std::move(saved);
         edits_.clear();
     }
 
@@ -85,6 +93,16 @@ class CsvWorkbook final : public Workbook {
         if (cell.column < 1 || static_cast<std::size_t>(cell.column) > fields.size())
             return nullptr;
         return &fields[static_cast<std::size_t>(cell.column - 1)].text;
+    }
+
+    // A field added after the end of the data would land inside the quoted field the file
+    // never closes and read back as part of its text.
+    bool addsAfterOpenQuote(CellAddress cell) const {
+        if (!table_.layout().endsInsideQuotes) return false;
+        const auto& records = table_.records();
+        const auto lastRow = static_cast<std::int32_t>(records.size());
+        return cell.row > lastRow || (cell.row == lastRow && static_cast<std::size_t>(cell.column) >
+                                                                 records.back().fields.size());
     }
 
     void setNumber(CellAddress cell, double number) {
@@ -147,6 +165,11 @@ void CsvWorksheet::setValue(CellAddress cell, double number) {
         throw AutomationError("Cannot write cell " + std::to_string(cell.row) + "," +
                               std::to_string(cell.column) + " of " + quoted(book_.path()) +
                               ": outside the sheet.");
+    if (book_.addsAfterOpenQuote(cell))
+        throw AutomationError("Cannot write cell " + formatCellAddress(cell) + " of " +
+                              quoted(book_.path()) +
+                              ": the file ends inside a quoted field that is never closed, so "
+                              "nothing can be added after it. Close the quote and try again.");
     book_.setNumber(cell, number);
 }
 

@@ -167,6 +167,7 @@ CsvTable CsvTable::parse(std::string bytes, char fallbackDelimiter, bool detect)
     const std::string_view body = all.substr(start);
     const char delimiter = detect ? detectDelimiter(body, fallbackDelimiter) : fallbackDelimiter;
     table.layout_.delimiter = delimiter;
+    if (detect) table.fallbackDelimiter_ = fallbackDelimiter;
     if (const auto newline = body.find_first_of("\r\n"); newline != std::string_view::npos) {
         table.layout_.lineEnding =
             body[newline] == '\r' ? (body.substr(newline, 2) == "\r\n" ? "\r\n" : "\r") : "\n";
@@ -185,6 +186,7 @@ CsvTable CsvTable::parse(std::string bytes, char fallbackDelimiter, bool detect)
             if (i < size && all[i] == '"') {
                 field.quoted = true;
                 ++i;
+                bool closed = false;
                 while (i < size) {
                     if (all[i] == '"') {
                         if (i + 1 < size && all[i + 1] == '"') {
@@ -193,10 +195,12 @@ CsvTable CsvTable::parse(std::string bytes, char fallbackDelimiter, bool detect)
                             continue;
                         }
                         ++i;
+                        closed = true;
                         break;
                     }
                     raw.push_back(all[i++]);
                 }
+                if (!closed) table.layout_.endsInsideQuotes = true;
                 // Stray characters after the closing quote belong to the same field.
                 while (i < size && all[i] != delimiter && all[i] != '\n' && all[i] != '\r')
                     raw.push_back(all[i++]);
@@ -241,6 +245,21 @@ std::string CsvTable::encodeField(const std::string& text, bool quoted) const {
 
 std::string CsvTable::withReplacedFields(
     const std::map<std::pair<std::int32_t, std::int32_t>, std::string>& replacements) const {
+    std::string out = splice(replacements, false);
+    if (!fallbackDelimiter_) return out;
+    // A new text may hold a character that delimits other tables ("2,5" in a table of
+    // pipes); counted when the file is next read, it could make that character the
+    // delimiter. Inside quotes it is not counted.
+    std::string_view body = out;
+    if (layout_.encoding == TextEncoding::Utf8WithBom) body.remove_prefix(kUtf8Bom.size());
+    if (detectDelimiter(body, *fallbackDelimiter_) != layout_.delimiter)
+        out = splice(replacements, true);
+    return out;
+}
+
+std::string
+CsvTable::splice(const std::map<std::pair<std::int32_t, std::int32_t>, std::string>& replacements,
+                 bool quoteReplacements) const {
     // Byte ranges of the original to replace, in order: [from, to) becomes insert.
     struct Splice {
         std::size_t from;
@@ -258,7 +277,7 @@ std::string CsvTable::withReplacedFields(
         for (auto it = begin; it != end; ++it) {
             for (; column < it->first.second; ++column)
                 text += delimiter;
-            text += encodeField(it->second, false);
+            text += encodeField(it->second, quoteReplacements);
         }
         return text;
     };
@@ -278,8 +297,8 @@ std::string CsvTable::withReplacedFields(
             for (; beyond != rowEnd && beyond->first.second < fieldCount; ++beyond) {
                 const CsvField& field =
                     record.fields[static_cast<std::size_t>(beyond->first.second)];
-                splices.push_back(
-                    {field.begin, field.end, encodeField(beyond->second, field.quoted)});
+                splices.push_back({field.begin, field.end,
+                                   encodeField(beyond->second, field.quoted || quoteReplacements)});
             }
             if (beyond != rowEnd)
                 splices.push_back(

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +33,8 @@ struct CsvLayout {
     TextEncoding encoding = TextEncoding::Utf8;
     std::string lineEnding = "\n"; // the first one found, used for rows added at the end
     bool endsWithLineBreak = true;
+    // The last field opens a quote the data never closes: it runs to the end of the data.
+    bool endsInsideQuotes = false;
 };
 
 class CsvTable {
@@ -53,8 +56,14 @@ class CsvTable {
   private:
     static CsvTable parse(std::string bytes, char delimiter, bool detect);
     std::string encodeField(const std::string& text, bool quoted) const;
+    std::string
+    splice(const std::map<std::pair<std::int32_t, std::int32_t>, std::string>& replacements,
+           bool quoteReplacements) const;
 
     std::string bytes_;
+    // What detection falls back to when the content shows no delimiter; none when the
+    // delimiter was given.
+    std::optional<char> fallbackDelimiter_;
     CsvLayout layout_;
     std::vector<CsvRecord> records_;
 };

@@ -301,6 +301,9 @@ class SectionBuilder {
             fixed = fixed || raw_[denominatorEnd].kind == RawKind::Digit;
             ++denominatorEnd;
         }
+        // A fixed denominator is an int; one of more than nine digits, which no fraction
+        // needs, is shown like digit placeholders instead.
+        fixed = fixed && denominatorEnd - slash - 1 <= 9;
         bool previousWasScaling = false;
         for (std::size_t i = 0; i < raw_.size(); ++i) {
             const RawToken& raw = raw_[i];

@@ -38,23 +38,34 @@ FractionValue closestFraction(double value, std::int64_t maxDenominator) {
     std::int64_t previousNumerator = 0, previousDenominator = 1;
     std::int64_t numerator = 1, denominator = 0;
     double rest = value;
+    // Numerators grow with the value times the denominator; one that would not fit in 64
+    // bits ends the search with the last convergent, far closer than the digits shown.
+    const auto numeratorFits = [&](std::int64_t factor) {
+        return static_cast<double>(factor) * static_cast<double>(numerator) +
+                   static_cast<double>(previousNumerator) <
+               9e18;
+    };
     for (int step = 0; step < 64; ++step) {
         double integerPart = std::floor(rest);
         if (integerPart > 1e15) break;
         auto a = static_cast<std::int64_t>(integerPart);
-        std::int64_t nextDenominator = a * denominator + previousDenominator;
-        if (nextDenominator > maxDenominator) {
+        // "a * denominator + previousDenominator > maxDenominator", asked without the
+        // product, which can exceed 64 bits.
+        if (denominator > 0 && a > (maxDenominator - previousDenominator) / denominator) {
             // The best semiconvergent below the limit may beat the last convergent.
             std::int64_t k = (maxDenominator - previousDenominator) / denominator;
+            if (k == 0 || !numeratorFits(k)) break;
             std::int64_t semiNumerator = k * numerator + previousNumerator;
             std::int64_t semiDenominator = k * denominator + previousDenominator;
             double semiError = std::fabs(value - static_cast<double>(semiNumerator) /
                                                      static_cast<double>(semiDenominator));
             double lastError = std::fabs(value - static_cast<double>(numerator) /
                                                      static_cast<double>(denominator));
-            if (k > 0 && semiError < lastError) return {0, semiNumerator, semiDenominator};
+            if (semiError < lastError) return {0, semiNumerator, semiDenominator};
             break;
         }
+        if (!numeratorFits(a)) break;
+        std::int64_t nextDenominator = a * denominator + previousDenominator;
         std::int64_t nextNumerator = a * numerator + previousNumerator;
         previousNumerator = numerator;
         previousDenominator = denominator;
@@ -90,6 +101,13 @@ FractionValue fractionOf(double magnitude, const Section& section) {
         result.numerator = 0;
     }
     return result;
+}
+
+// Over a fixed denominator ("?/16") without a whole part shown, the numerator carries the
+// whole number; past 15 digits it is noise just the same.
+bool fixedNumeratorFits(double magnitude, const Section& section) {
+    return section.fixedDenominator <= 0 || section.integerDigits > 0 ||
+           magnitude * section.fixedDenominator < 1e15;
 }
 
 class NumberWriter {
@@ -316,7 +334,7 @@ void appendNumberSection(std::string& out, const Section& section, double magnit
         break;
     case SectionKind::Fraction:
         // Beyond 15 digits a fraction part is noise: show the whole number instead.
-        if (magnitude >= 1e15)
+        if (magnitude >= 1e15 || !fixedNumeratorFits(magnitude, section))
             appendGeneral(out, magnitude, locale);
         else
             writer.writeFraction(magnitude);

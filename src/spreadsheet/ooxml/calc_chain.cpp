@@ -14,9 +14,12 @@ void dropCalcChain(const ZipPackage& package, const std::string& workbookPart,
     if (!chain) return;
     relationships.removeType("calcChain");
     changes.replacedParts[relationshipsPart] = relationships.bytes();
-    if (package.contains(chain->target)) changes.removedParts.insert(chain->target);
 
+    // The part goes only when it is a calculation chain: in a damaged file the relationship
+    // may point at a sheet, which must keep its part and its content type.
     ContentTypes types(package.read(kContentTypesPart));
+    if (types.contentTypeOf(chain->target).find("calcChain") == std::string::npos) return;
+    if (package.contains(chain->target)) changes.removedParts.insert(chain->target);
     if (types.removeOverride(chain->target))
         changes.replacedParts[kContentTypesPart] = types.bytes();
 }

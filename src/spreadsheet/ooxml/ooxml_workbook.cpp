@@ -9,6 +9,8 @@
 #include "spreadsheet/workbook_file.h"
 #include "workbook_part.h"
 
+#include <map>
+
 namespace brindlemark::spreadsheet::ooxml {
 namespace {
 
@@ -74,6 +76,7 @@ void OoxmlWorkbook::loadSheets(const std::string& workbookPart, const std::strin
         context_->sharedStrings = readSharedStrings(package.read(strings->target), strings->target);
 
     // Only worksheets become Worksheets; chart, dialog and macro sheets are left out.
+    std::map<std::string, std::string> sheetOfPart;
     for (std::size_t tab = 0; tab < workbook.sheets.size(); ++tab) {
         const SheetEntry& entry = workbook.sheets[tab];
         const auto relationship = relationships.byId(entry.relationshipId);
@@ -82,6 +85,12 @@ void OoxmlWorkbook::loadSheets(const std::string& workbookPart, const std::strin
         if (!package.contains(relationship->target))
             throw PartError("the sheet \"" + entry.name + "\" is missing (part " +
                             relationship->target + ")");
+        // Each sheet keeps its own copy of its part: two sheets on one part would save
+        // over each other's cells.
+        if (const auto [other, added] = sheetOfPart.emplace(relationship->target, entry.name);
+            !added)
+            throw PartError("the sheets \"" + other->second + "\" and \"" + entry.name +
+                            "\" are the same part " + relationship->target);
         if (tab == workbook.activeTab) activeWorksheet_ = worksheets_.size();
         worksheets_.push_back(std::make_unique<OoxmlWorksheet>(
             *context_, entry.name, entry.hidden, relationship->target,
@@ -121,6 +130,9 @@ PackageChanges OoxmlWorkbook::collectChanges() const {
     for (const auto& sheet : worksheets_)
         if (sheet->modified()) changes.replacedParts[sheet->partName()] = sheet->savedBytes();
     if (context_->formulaOverwritten) dropCalcChain(*package_, workbookPart_, changes);
+    // Whatever else a damaged package says, a sheet's part is never dropped.
+    for (const auto& sheet : worksheets_)
+        changes.removedParts.erase(sheet->partName());
     return changes;
 }
 

@@ -10,7 +10,13 @@
 namespace brindlemark::spreadsheet::ooxml {
 namespace {
 
+// A stored number is an XML double: whitespace around it does not count and a "+" may lead.
 std::optional<double> readDouble(std::string_view text) {
+    constexpr std::string_view kWhitespace = " \t\r\n";
+    const auto first = text.find_first_not_of(kWhitespace);
+    if (first == std::string_view::npos) return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(kWhitespace) - first + 1);
+    if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
     double value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (result.ec != std::errc{} || result.ptr != text.data() + text.size()) return std::nullopt;
@@ -153,10 +159,19 @@ void OoxmlWorksheet::setValue(CellAddress address, double number) {
                                                    formatRange(*array) +
                                                    ", and part of an array cannot be changed"));
     }
+    if (const auto table = sheet.dataTableAt(address)) {
+        throw AutomationError(refusal(address, "the cell is part of the data table in " +
+                                                   formatRange(*table) +
+                                                   ", and part of a data table cannot be changed"));
+    }
     const auto index = sheet.find(address);
     const std::uint32_t style = index ? sheet.cells()[*index].style : 0;
     if (sheet.isProtected() && context_.styles.style(style).locked) {
         throw AutomationError(refusal(address, "the sheet is protected and the cell is locked"));
+    }
+    if (!index && !sheet.hasCellTable()) {
+        throw AutomationError(refusal(address, "the sheet has no cell table (<sheetData>) that "
+                                               "a new cell could be added to"));
     }
     if (sheet.writeNumber(address, number, style)) context_.formulaOverwritten = true;
 }

@@ -245,7 +245,9 @@ class WorksheetIndexer : public XmlStream {
             valueStart_ = eventOffset() + eventLength();
         } else if (name == "is") {
             cell_.flags |= CellRecord::HasValue;
-        } else if (name == "f") {
+        } else if (name == "f" && !cell_.has(CellRecord::HasFormula)) {
+            // A cell has one formula: a second <f> joins no group, since what reads and
+            // rewrites formulas (formulaTextOf, withSharedFormulaMaster) takes the first.
             cell_.flags |= CellRecord::HasFormula;
             startFormula(attributes);
         }
@@ -265,6 +267,8 @@ class WorksheetIndexer : public XmlStream {
         const auto ref = attribute(attributes, "ref");
         if (type == "array") {
             if (const auto range = parseCellRange(ref)) part_.arrayRanges_.push_back(*range);
+        } else if (type == "dataTable") {
+            if (const auto range = parseCellRange(ref)) part_.dataTableRanges_.push_back(*range);
         } else if (type == "shared") {
             const auto index = readNumber<std::uint32_t>(attribute(attributes, "si"));
             if (!index) return;
@@ -351,6 +355,12 @@ std::optional<std::size_t> WorksheetPart::find(CellAddress cell) const {
 
 std::optional<CellRange> WorksheetPart::arrayFormulaAt(CellAddress cell) const {
     for (const auto& range : arrayRanges_)
+        if (range.contains(cell)) return range;
+    return std::nullopt;
+}
+
+std::optional<CellRange> WorksheetPart::dataTableAt(CellAddress cell) const {
+    for (const auto& range : dataTableRanges_)
         if (range.contains(cell)) return range;
     return std::nullopt;
 }

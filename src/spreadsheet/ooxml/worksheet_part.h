@@ -74,14 +74,18 @@ class WorksheetPart {
     std::size_t lowerBound(CellAddress cell) const;
 
     bool isProtected() const { return protected_; }
+    // Whether the part has a <sheetData> that cells not stored yet can be added to.
+    bool hasCellTable() const { return hasSheetData_; }
     // The range of the array formula the cell belongs to, if any.
     std::optional<CellRange> arrayFormulaAt(CellAddress cell) const;
+    // The results of a what-if data table (TABLE()) are one block, like an array formula.
+    std::optional<CellRange> dataTableAt(CellAddress cell) const;
 
     std::string_view element(const CellRecord& cell) const;
     std::string_view rawValue(const CellRecord& cell) const;
 
-    // Replaces the cell's content by a number, creating the cell when it was not stored.
-    // Returns true when a formula was overwritten.
+    // Replaces the cell's content by a number, creating the cell when it was not stored
+    // (which needs a cell table). Returns true when a formula was overwritten.
     bool writeNumber(CellAddress cell, double value, std::uint32_t styleOfNewCell);
 
     bool modified() const { return modified_; }
@@ -115,6 +119,7 @@ class WorksheetPart {
     bool hasSheetData_ = false;
     bool protected_ = false;
     std::vector<CellRange> arrayRanges_;
+    std::vector<CellRange> dataTableRanges_;
     std::map<std::uint32_t, SharedFormulaGroup> sharedFormulas_;
     bool modified_ = false;
     mutable std::size_t lookupHint_ = 0;
