@@ -144,5 +144,30 @@ TEST_F(MalformedSheetWriting, ACalculationChainRelationshipAtASheetTakesOnlyItse
     EXPECT_EQ(sheet.value({1, 1}).number, 4);
 }
 
+TEST_F(MalformedSheetWriting, TablesAndRowsNestedInARowAreNotTheSheetsOwn) {
+    // The nested <sheetData/> was taken for the cell table: the new row went into it, and
+    // read back, its end closed row 3 early, so B3 and its written number were lost. A row
+    // nested in a row left the outer row without an end, and cells added to it landed at
+    // byte 0.
+    WorkbookBuilder builder;
+    builder.sheet({"Data", R"(<row r="3"><c r="A3"><v>1</v></c><sheetData/><c r="B3"><v>2</v>)"
+                           R"(</c></row><row r="6"><row r="7"/></row>)"});
+    Workbook& book = open(builder);
+    Worksheet& sheet = book.worksheet(0);
+    EXPECT_EQ(sheet.value({3, 2}).number, 2);
+    sheet.setValue({3, 2}, 5.08);
+    sheet.setValue({4, 3}, 48.5); // a new row
+    sheet.setValue({6, 1}, 7.5);  // into the row that holds another
+    book.save();
+
+    const std::string xml = readPart(path, "xl/worksheets/sheet1.xml").value();
+    EXPECT_EQ(xml.find("<?xml"), 0u) << xml;
+    Worksheet& again = reopenedSheet();
+    EXPECT_EQ(again.value({3, 1}).number, 1) << xml;
+    EXPECT_EQ(again.value({3, 2}).number, 5.08) << xml;
+    EXPECT_EQ(again.value({4, 3}).number, 48.5) << xml;
+    EXPECT_EQ(again.value({6, 1}).number, 7.5) << xml;
+}
+
 } // namespace
 } // namespace brindlemark::spreadsheet::ooxml

@@ -115,14 +115,19 @@ class WorksheetIndexer : public XmlStream {
     explicit WorksheetIndexer(WorksheetPart& part) : part_(part) {}
 
   protected:
+    // Only the outermost <sheetData> and the rows directly in it count: a damaged part may
+    // nest one in a row, and a row or table ended inside another must not end the outer one.
     void onStart(std::string_view name, const char** attributes) override {
+        ++depth_;
         if (inCell_) {
             startInCell(name, attributes);
         } else if (name == "c" && inRow_) {
             startCell(attributes);
-        } else if (name == "row" && inSheetData_) {
+        } else if (name == "row" && inSheetData_ && !inRow_) {
+            rowDepth_ = depth_;
             startRow(attributes);
-        } else if (name == "sheetData") {
+        } else if (name == "sheetData" && !inSheetData_ && !inRow_) {
+            sheetDataDepth_ = depth_;
             inSheetData_ = true;
             part_.hasSheetData_ = true;
             part_.sheetData_.begin = eventOffset();
@@ -136,18 +141,19 @@ class WorksheetIndexer : public XmlStream {
     }
 
     void onEnd(std::string_view name) override {
+        const int depth = depth_--;
         if (inCell_) {
             if (name == "c" && cellDepth_ == 0) {
                 endCell();
             } else {
                 endInCell(name);
             }
-        } else if (name == "row" && inRow_) {
+        } else if (name == "row" && inRow_ && depth == rowDepth_) {
             auto& row = part_.rows_.back();
             row.selfClosing = eventLength() == 0;
             row.contentEnd = row.selfClosing ? row.startTagEnd : eventOffset();
             inRow_ = false;
-        } else if (name == "sheetData" && inSheetData_) {
+        } else if (name == "sheetData" && inSheetData_ && depth == sheetDataDepth_) {
             auto& data = part_.sheetData_;
             data.selfClosing = eventLength() == 0;
             data.contentEnd = data.selfClosing ? data.startTagEnd : eventOffset();
@@ -296,6 +302,9 @@ class WorksheetIndexer : public XmlStream {
     }
 
     WorksheetPart& part_;
+    int depth_ = 0; // of the element being read, the root being 1
+    int sheetDataDepth_ = 0;
+    int rowDepth_ = 0;
     bool inSheetData_ = false;
     bool inRow_ = false;
     bool inCell_ = false;
