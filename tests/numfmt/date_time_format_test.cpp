@@ -52,6 +52,9 @@ TEST(DateTimeFormat, SerialsOfThe1904System) {
             {"dddd", 43538, "Wednesday"},
             {"m/d/yyyy", 2957003, "12/31/9999"},
             {"m/d/yyyy", 2957004, "###########"},
+            {"h:mm", 2957003.5, "12:00"},
+            {"[h]:mm", 2957004.25, "###########"},
+            {"[$-F800]", 2957004, "###########"},
         },
         NumberLocale::usEnglish(), DateSystem::Date1904);
 }
@@ -62,6 +65,23 @@ TEST(DateTimeFormat, DatesOutsideTheCalendarShowHashes) {
         {"m/d/yyyy", 2958466, "###########"},
         {"h:mm", -0.5, "###########"},
         {"[h]:mm:ss", -0.5, "###########"},
+        {"[mm]:ss", -1, "###########"},
+        {"m/d/yyyy h:mm", 2958466.5, "###########"},
+        {"h:mm", 2958466, "###########"},
+        {"h:mm:ss AM/PM", 3e6, "###########"},
+        {"[h]:mm:ss", 2958466, "###########"},
+        {"[mm]:ss", 2958466.5, "###########"},
+        {"mm:ss.0", 2958466, "###########"},
+        {"[$-F400]", 2958466.75, "###########"},
+    });
+}
+
+TEST(DateTimeFormat, TheCalendarsLastDayStillShowsUnderEveryCode) {
+    expectFormats({
+        {"m/d/yyyy h:mm", 2958465.5, "12/31/9999 12:00"},
+        {"h:mm", 2958465.75, "18:00"},
+        {"[h]:mm:ss", 2958465.5, "71003172:00:00"},
+        {"[mm]:ss", 2958465, "4260189600:00"},
     });
 }
 
@@ -85,6 +105,9 @@ TEST(DateTimeFormat, YearMonthAndDayWidths) {
         {"dd.mm.yyyy", 45000, "15.03.2023"},
         {"dd/mm/yyyy", 44927, "01/01/2023"},
         {"[$-F800]", 45000, "Wednesday, March 15, 2023"},
+        {R"([$-F800]dddd\,\ mmmm\ dd\,\ yyyy)", 45000, "Wednesday, March 15, 2023"},
+        {"[$-x-sysdate]dddd, mmmm dd, yyyy", 45000, "Wednesday, March 15, 2023"},
+        {"[$-F800]yyyy-mm-dd", 45000, "Wednesday, March 15, 2023"},
         {"YYYY-MM-DD", 45000, "2023-03-15"},
     });
 }
@@ -115,6 +138,9 @@ TEST(DateTimeFormat, TwelveHourClockWithMarkers) {
         {"h:mm a/p", 0.75, "6:00 p"},
         {"h:mm A/P", 0.1, "2:24 A"},
         {"[$-F400]", 0.75, "6:00:00 PM"},
+        {R"([$-F400]h:mm:ss\ AM/PM)", 0.75, "6:00:00 PM"},
+        {"[$-F400]h:mm:ss AM/PM", 45000.25, "6:00:00 AM"},
+        {"[$-x-systime]h:mm:ss AM/PM", 0.75, "6:00:00 PM"},
     });
 }
 

@@ -147,19 +147,42 @@ TEST(NumberFormat, ScientificMantissaAndExponent) {
         {"0.00E+00", 9.999, "1.00E+01"},
         {"0.00E+00", 1e100, "1.00E+100"},
         {"0.00E+00", 2.5e-300, "2.50E-300"},
-        {"00.0E+0", 12345, "12.3E+3"},
+        {"00.0E+0", 12345, "01.2E+4"},
         {".00E+00", 12345, ".12E+05"},
         {".00E+00", 0.999, ".10E+01"},
     });
 }
 
-TEST(NumberFormat, ScientificWithHashesKeepsTheExponentAMultipleOfTheIntegerWidth) {
+TEST(NumberFormat, ScientificKeepsTheExponentAMultipleOfTheIntegerWidth) {
     expectFormats({
         {"##0.0E+0", 12345, "12.3E+3"},
         {"##0.0E+0", 1234567, "1.2E+6"},
         {"##0.0E+0", 0.001234, "1.2E-3"},
         {"##0.0E+0", 0.0001234, "123.4E-6"},
+        {"##0.0E+0", 0.000123, "123.0E-6"},
+        {"##0.0E+0", -12345, "-12.3E+3"},
+        {"##0.0E+0", 100, "100.0E+0"},
+        {"##0.0E+0", 1000, "1.0E+3"},
+        {"##0.0E+0", 0.001, "1.0E-3"},
+        {"##0.0E+0", 0, "0.0E+0"},
+        {"00.00E+0", 12345, "01.23E+4"},
+        {"00.00E+0", 123456, "12.35E+4"},
+        {"00.00E+0", 0.000123, "01.23E-4"},
+        {"00.00E+0", -1234, "-12.34E+2"},
+        {"000.0E+0", 1234, "001.2E+3"},
+    });
+}
+
+TEST(NumberFormat, ScientificRoundingCarriesIntoTheExponentOnlyPastTheIntegerWidth) {
+    expectFormats({
+        {"##0.0E+0", 99.995, "100.0E+0"},
         {"##0.0E+0", 999.96, "1.0E+3"},
+        {"##0.0E+0", 999950, "1.0E+6"},
+        {"##0.0E+0", -999950, "-1.0E+6"},
+        {"##0.0E+0", 9.96, "10.0E+0"},
+        {"##0.0E+0", 0.00099996, "1.0E-3"},
+        {"00.00E+0", 9.9999, "10.00E+0"},
+        {"00.00E+0", 99.999, "01.00E+2"},
     });
 }
 
@@ -347,6 +370,8 @@ TEST(NumberFormat, KindOfACode) {
              {"m/d/yyyy h:mm", FormatKind::DateTime},
              {"@", FormatKind::Text},
              {"[$-F800]", FormatKind::Date},
+             {R"([$-F800]dddd\,\ mmmm\ dd\,\ yyyy)", FormatKind::Date},
+             {R"([$-F400]h:mm:ss\ AM/PM)", FormatKind::Time},
          }) {
         EXPECT_EQ(NumberFormat::compile(row.code).kind(), row.kind) << row.code;
     }

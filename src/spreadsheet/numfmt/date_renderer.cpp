@@ -97,7 +97,8 @@ bool appendDateTimeSection(std::string& out, const Section& section, double seri
     std::int64_t days = units / unitsPerDay;
     std::int64_t lastSerial =
         dates == DateSystem::Date1904 ? kLastSerial1900 - kSystemOffset1904 : kLastSerial1900;
-    if (section.hasDate && days > lastSerial) return false;
+    // Past the calendar's end no date or time shows, not even elapsed hours.
+    if (days > lastSerial) return false;
 
     Moment moment;
     if (section.hasDate) {

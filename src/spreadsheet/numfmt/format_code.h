@@ -78,7 +78,6 @@ struct Section {
     int integerDigits = 0;
     int fractionDigits = 0;
     int exponentDigits = 0;
-    bool integerHasHash = false; // "##0.0E+0": the exponent steps by the integer width
     int numeratorDigits = 0;
     int denominatorDigits = 0;
     int fixedDenominator = 0;

@@ -32,6 +32,9 @@ class SectionLexer {
     LexedSection run() {
         while (index_ < text_.size())
             step();
+        // The system's long date or time stands for the whole section: the code that the
+        // application writes after the tag only spells it out and is not shown again.
+        if (!systemFormat_.empty()) result_.tokens = SectionLexer(systemFormat_).run().tokens;
         return std::move(result_);
     }
 
@@ -161,17 +164,14 @@ class SectionLexer {
         // Colours ([Red], [Color10]) and unknown tags change no text.
     }
 
+    // F800 and F400 (written as x-sysdate and x-systime by newer versions) are the system's
+    // long date and long time, here the US English ones.
     void localeId(std::string_view id) {
         std::string upper;
         for (char c : id)
             upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        std::string_view replacement;
-        if (upper.ends_with("F800")) replacement = "dddd, mmmm d, yyyy";
-        if (upper.ends_with("F400")) replacement = "h:mm:ss AM/PM";
-        if (replacement.empty()) return;
-        LexedSection system = SectionLexer(replacement).run();
-        for (auto& token : system.tokens)
-            result_.tokens.push_back(std::move(token));
+        if (upper.ends_with("F800") || upper == "X-SYSDATE") systemFormat_ = "dddd, mmmm d, yyyy";
+        if (upper.ends_with("F400") || upper == "X-SYSTIME") systemFormat_ = "h:mm:ss AM/PM";
     }
 
     void condition(std::string_view content) {
@@ -204,6 +204,7 @@ class SectionLexer {
     std::string_view text_;
     std::size_t index_ = 0;
     LexedSection result_;
+    std::string_view systemFormat_;
 };
 
 } // namespace

@@ -244,7 +244,6 @@ class SectionBuilder {
         case Part::Integer:
             token(TokenKind::IntegerDigit, raw.symbol);
             ++section_.integerDigits;
-            if (raw.symbol == '#') section_.integerHasHash = true;
             break;
         case Part::Fraction:
             token(TokenKind::FractionDigit, raw.symbol);

@@ -48,8 +48,9 @@ class NumberFormat {
     std::shared_ptr<const Compiled> compiled_;
 };
 
-// The code of a built-in format id (0-49) as a US English spreadsheet shows it;
-// empty when the id has no built-in code.
+// The code of a built-in format id (0-22, 27-81) as a US English spreadsheet shows it,
+// the East Asian and Thai ids falling back to the US code of the same kind; empty when the
+// id has no built-in code (23-26, 82 and above).
 std::string builtinFormatCode(int id);
 
 } // namespace brindlemark::numfmt

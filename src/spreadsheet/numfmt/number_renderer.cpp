@@ -126,20 +126,15 @@ class NumberWriter {
     void writeScientific(double magnitude) {
         DecimalDigits mantissa = decimalDigitsOf(magnitude);
         mantissa.pointPosition += section_.decimalShift;
-        int width = section_.integerDigits > 0 ? section_.integerDigits : 1;
         int exponent = 0;
         if (!mantissa.isZero()) {
-            int power = mantissa.pointPosition - 1;
-            int leading = leadingDigitsFor(power, width);
-            exponent = power - (leading - 1);
-            mantissa.pointPosition = leading;
+            exponent = placeMantissa(mantissa, mantissa.pointPosition - 1);
+            int leading = mantissa.pointPosition;
             roundToDecimals(mantissa, section_.fractionDigits);
-            if (mantissa.pointPosition > leading) {
-                // 9.99E+00 rounded up to 10.0: move one step of the exponent.
-                int steps = section_.integerHasHash && section_.integerDigits > 0 ? width : 1;
-                exponent += steps;
-                mantissa.pointPosition -= steps;
-            }
+            // Rounding up gained a digit (9.99 to 10.0): place the rounded value again. It
+            // may still fit ("##0.0E+0": 99.995 shows 100.0E+0), or step the exponent.
+            if (mantissa.pointPosition > leading)
+                exponent = placeMantissa(mantissa, exponent + mantissa.pointPosition - 1);
         }
         integer_ = mantissa;
         integerCount_ = integer_.integerDigitCount();
@@ -167,13 +162,15 @@ class NumberWriter {
     }
 
   private:
-    // How many mantissa digits precede the decimal point: the placeholder count, or
-    // with '#' placeholders ("##0.0E+0") whatever keeps the exponent a multiple of it.
-    int leadingDigitsFor(int power, int width) const {
-        if (section_.integerDigits == 0) return 0; // ".00E+00": the mantissa stays below 1
-        if (!section_.integerHasHash) return width;
-        int remainder = ((power % width) + width) % width;
-        return remainder + 1;
+    // Puts the decimal point of a mantissa whose leading digit has the given power of ten
+    // and returns the exponent shown. With several integer placeholders the exponent is a
+    // multiple of their count ("##0.0E+0" is engineering notation); ".00E+00" keeps the
+    // mantissa below 1.
+    int placeMantissa(DecimalDigits& mantissa, int power) const {
+        int width = section_.integerDigits;
+        int leading = width == 0 ? 0 : ((power % width) + width) % width + 1;
+        mantissa.pointPosition = leading;
+        return power - (leading - 1);
     }
 
     char integerDigit(int power) const {

@@ -12,7 +12,7 @@ namespace brindlemark::numfmt::detail {
 void appendNumberSection(std::string& out, const Section& section, double magnitude,
                          const NumberLocale& locale);
 // False when the value is no date the spreadsheet can show (before its first day or
-// after 9999-12-31); nothing is appended then.
+// after 9999-12-31), under time and elapsed-time codes as well; nothing is appended then.
 bool appendDateTimeSection(std::string& out, const Section& section, double serial,
                            const NumberLocale& locale, DateSystem dates);
 void appendTextSection(std::string& out, const Section& section, std::string_view text);
