@@ -15,7 +15,11 @@ namespace {
 const char* kDeclaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
 constexpr int kDistinctStrings = 1000;
 
-std::string sheetXml(int rows, int columns) {
+double numberAt(int row, int column) {
+    return (row * 37 + column * 101) % 100000 / 8.0;
+}
+
+std::string sheetXml(int rows, int columns, bool withFormulas) {
     std::string xml = kDeclaration;
     xml += R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
     xml += "<dimension ref=\"A1:" + spreadsheet::columnLetters(columns) + std::to_string(rows) +
@@ -28,12 +32,15 @@ std::string sheetXml(int rows, int columns) {
         xml += "<row r=\"" + number + "\" spans=\"1:" + std::to_string(columns) + "\">";
         for (int column = 1; column <= columns; ++column) {
             const std::string reference = letters[column - 1] + number;
-            if (column % 5 == 0) {
+            if (withFormulas && isFormulaColumn(column)) {
+                xml += "<c r=\"" + reference + "\"><f>A" + number + "*2</f><v>" +
+                       std::to_string(numberAt(row, 1) * 2) + "</v></c>";
+            } else if (column % 5 == 0) {
                 xml += "<c r=\"" + reference + "\" t=\"s\"><v>" +
                        std::to_string((row * 31 + column) % kDistinctStrings) + "</v></c>";
             } else {
                 const int style = column % 3; // General, "0.00", "0.0%"
-                const double value = (row * 37 + column * 101) % 100000 / 8.0;
+                const double value = numberAt(row, column);
                 xml += "<c r=\"" + reference + "\"";
                 if (style != 0) xml += " s=\"" + std::to_string(style) + "\"";
                 xml += "><v>" + std::to_string(value) + "</v></c>";
@@ -55,7 +62,8 @@ std::string sharedStringsXml() {
 
 } // namespace
 
-void writeLargeWorkbook(const std::filesystem::path& path, int rows, int columns) {
+void writeLargeWorkbook(const std::filesystem::path& path, int rows, int columns,
+                        bool withFormulas) {
     const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const std::string office =
         "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -94,7 +102,7 @@ void writeLargeWorkbook(const std::filesystem::path& path, int rows, int columns
              R"(<cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="2" applyNumberFormat="1"/>)"
              R"(<xf numFmtId="164" applyNumberFormat="1"/></cellXfs></styleSheet>)"},
         {"xl/sharedStrings.xml", sharedStringsXml()},
-        {"xl/worksheets/sheet1.xml", sheetXml(rows, columns)},
+        {"xl/worksheets/sheet1.xml", sheetXml(rows, columns, withFormulas)},
     };
     int code = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);

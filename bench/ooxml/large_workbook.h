@@ -6,6 +6,13 @@
 
 namespace brindlemark::bench {
 
-void writeLargeWorkbook(const std::filesystem::path& path, int rows, int columns);
+// With formulas, every tenth column (I, S, ...) holds =A<row>*2 with its stored result.
+void writeLargeWorkbook(const std::filesystem::path& path, int rows, int columns,
+                        bool withFormulas = false);
+
+// Whether a column of that workbook holds formulas.
+inline bool isFormulaColumn(int column) {
+    return column % 10 == 9;
+}
 
 } // namespace brindlemark::bench

@@ -9,6 +9,7 @@
 // disturbed by whatever else runs on the machine.
 
 #include "large_workbook.h"
+#include "spreadsheet/engine_set.h"
 #include "spreadsheet/numfmt/numeric_text.h"
 #include "spreadsheet/ooxml/ooxml_application.h"
 
@@ -92,9 +93,11 @@ void zipRoundTrip(const fs::path& source, const fs::path& target) {
     zip_discard(input);
 }
 
-void convertWithEngine(const fs::path& path) {
+// Converts every numeric cell, or with keepFormulas every one outside the formula columns,
+// so that the formulas stay and depend on converted cells.
+void convertWithEngine(const fs::path& path, spreadsheet::Application& application,
+                       bool keepFormulas = false) {
     const auto locale = numfmt::NumberLocale::usEnglish();
-    auto application = spreadsheet::ooxml::makeOoxmlApplication(locale);
     // Processor time of this process so far: the phases' shares survive a loaded machine.
     const auto clock = [] {
         rusage usage{};
@@ -103,13 +106,14 @@ void convertWithEngine(const fs::path& path) {
         return cpu(usage.ru_utime) + cpu(usage.ru_stime);
     };
     const auto start = clock();
-    auto& book = application->open(path);
+    auto& book = application.open(path);
     const auto opened = clock();
     std::size_t written = 0;
     for (std::size_t i = 0; i < book.worksheetCount(); ++i) {
         auto& sheet = book.worksheet(i);
         const auto used = sheet.usedRange();
         sheet.forEachStoredCell({{1, 1}, used.last}, [&](spreadsheet::CellAddress cell) {
+            if (keepFormulas && bench::isFormulaColumn(cell.column)) return;
             const std::string text = sheet.text(cell);
             if (text.empty()) return;
             const auto number = numfmt::readNumericText(text, locale);
@@ -121,10 +125,46 @@ void convertWithEngine(const fs::path& path) {
     const auto scanned = clock();
     book.save();
     const auto saved = clock();
-    application->quit();
+    for (const auto& warning : book.warnings())
+        std::printf("  warning: %s\n", warning.c_str());
+    application.quit();
     std::printf("  engine wrote %zu cells; cpu: open %.3f s, scan %.3f s, save %.3f s\n", written,
                 opened - start, scanned - opened, saved - scanned);
     std::fflush(stdout);
+}
+
+// The same size with a tenth of the cells formulas that depend on converted cells: what
+// refreshing their stored results (through LibreOffice) costs on top of the conversion.
+void measureFormulaRefresh(const fs::path& folder, int rows, int columns, int repeats,
+                           const Measurement& roundTrip) {
+    const fs::path workbook = folder / "formulas.xlsx";
+    measureInChild([&] { bench::writeLargeWorkbook(workbook, rows, columns, true); });
+    const auto locale = numfmt::NumberLocale::usEnglish();
+    Measurement plain;
+    Measurement refreshed;
+    for (int repeat = 0; repeat < repeats; ++repeat) {
+        const fs::path copy = folder / "formulas-converted.xlsx";
+        fs::copy_file(workbook, copy, fs::copy_options::overwrite_existing);
+        const Measurement without = measureInChild([&] {
+            convertWithEngine(copy, *spreadsheet::ooxml::makeOoxmlApplication(locale), true);
+        });
+        fs::copy_file(workbook, copy, fs::copy_options::overwrite_existing);
+        const Measurement with = measureInChild([&] {
+            spreadsheet::EngineSet engines(locale);
+            convertWithEngine(copy, *engines.applicationFor(copy), true);
+        });
+        plain = repeat == 0 ? without : best(plain, without);
+        refreshed = repeat == 0 ? with : best(refreshed, with);
+    }
+    std::printf(
+        "with 10%% formula cells, results not refreshed:  %.3f s (cpu %.3f s), peak %.1f MB\n",
+        plain.seconds, plain.cpuSeconds, plain.peakKilobytes / 1024.0);
+    std::printf("with 10%% formula cells, results refreshed:      %.3f s (cpu %.3f s of ours), "
+                "peak %.1f MB\n",
+                refreshed.seconds, refreshed.cpuSeconds, refreshed.peakKilobytes / 1024.0);
+    std::printf("refreshing formula results costs %.3f s, %.2f x the zip round trip\n",
+                refreshed.seconds - plain.seconds,
+                (refreshed.seconds - plain.seconds) / roundTrip.seconds);
 }
 
 } // namespace
@@ -152,7 +192,10 @@ int main(int argc, char** argv) {
             // The engine saves in place: every turn converts a fresh copy.
             const fs::path copy = folder / "converted.xlsx";
             fs::copy_file(workbook, copy, fs::copy_options::overwrite_existing);
-            const Measurement engine = measureInChild([&] { convertWithEngine(copy); });
+            const Measurement engine = measureInChild([&] {
+                convertWithEngine(copy, *spreadsheet::ooxml::makeOoxmlApplication(
+                                            numfmt::NumberLocale::usEnglish()));
+            });
             baseline = repeat == 0 ? plain : best(baseline, plain);
             ours = repeat == 0 ? engine : best(ours, engine);
         }
@@ -167,6 +210,8 @@ int main(int argc, char** argv) {
         std::printf("ratio engine / round trip: %.2f wall, %.2f cpu (goal <= 1.00); "
                     "engine peak goal < 150 MB\n",
                     ours.seconds / baseline.seconds, ours.cpuSeconds / baseline.cpuSeconds);
+
+        measureFormulaRefresh(folder, rows, columns, repeats, baseline);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         fs::remove_all(folder);

@@ -203,6 +203,13 @@ void Form1::Option5_Click() {
     remember(kType, QStringLiteral("3"));
 }
 
+void Form1::setBusy(bool busy) {
+    busy_ = busy;
+    for (QPushButton* button :
+         {ui_.PushButton1, ui_.PushButton5, ui_.PushButton4, ui_.PushButton2, ui_.PushButton7})
+        button->setEnabled(!busy);
+}
+
 void Form1::PushButton3_Click() {
     HandlerSteps::run(dialogs_, "PushButton3_Click", [this](HandlerSteps& steps) {
         steps.step(100, [this] {
@@ -220,6 +227,7 @@ void Form1::PushButton7_Click() {
 }
 
 void Form1::ListView1_DblClick() {
+    if (busy_) return; // the list is in use by a run or a walk
     try {
         ui_.ListView1->removeSelected();
     } catch (...) {

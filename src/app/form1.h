@@ -69,6 +69,12 @@ class Form1 : public QWidget {
     void MaybeOpenHomePage();
     void CheckSpreadsheetInstalled();
 
+    // While a conversion run or a folder walk is going, the buttons that would start more
+    // work or change the list (add files, add folder, samples, Start, Clear List) are
+    // disabled, and so are drops and the list's removal gestures.
+    void setBusy(bool busy);
+    bool busy() const { return busy_; }
+
     // The check for an open spreadsheet application and the block picker of the run.
     RunHooks& runHooks() { return runHooks_; }
 
@@ -130,6 +136,7 @@ class Form1 : public QWidget {
     std::optional<QCursor> handCursor_;
     int pointerState_ = pointer::kDefault;
     bool skinApplied_ = false;
+    bool busy_ = false;
 };
 
 } // namespace brindlemark::app

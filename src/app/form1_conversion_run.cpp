@@ -55,6 +55,7 @@ void Form1::convertListedFiles(HandlerSteps& steps) {
     // One engine set serves the run; an office process it starts ends with it.
     spreadsheet::EngineSet engines(choices.options.locale);
     std::optional<ConversionProgressDialog> progress;
+    QString warnings;
     ConversionRun run(
         steps,
         [&engines](const std::filesystem::path& path) { return engines.applicationFor(path); },
@@ -85,9 +86,15 @@ void Form1::convertListedFiles(HandlerSteps& steps) {
             });
             if (!listed) return;
             if (progress) progress->showFile(number, path);
-            run.convertFile(path);
+            for (const std::string& warning : run.convertFile(path).warnings)
+                warnings += path + QStringLiteral(": ") + QString::fromStdString(warning) +
+                            QStringLiteral("\n\n");
         });
     progress.reset();
+    // Files that converted with something left undone (formula results that could not be
+    // refreshed) are named once, before the run's closing box.
+    if (!warnings.isEmpty())
+        dialogs_.messageBox(warnings.trimmed(), kProgramTitle, box::kExclamation);
 }
 
 } // namespace brindlemark::app

@@ -11,6 +11,7 @@
 namespace brindlemark::app {
 
 void Form1::ListView1_OLEDragDrop(const QStringList& droppedPaths) {
+    if (busy_) return; // nothing joins the list while a run or a walk uses it
     HandlerSteps::run(dialogs_, "ListView1_OLEDragDrop", [&](HandlerSteps& steps) {
         std::vector<std::filesystem::path> dropped;
         dropped.reserve(static_cast<std::size_t>(droppedPaths.size()));

@@ -33,6 +33,7 @@ struct FileReport {
     bool ok = false;
     std::string listing; // dry-run lines
     std::string message; // result or cause of failure
+    std::vector<std::string> warnings;
 };
 
 FileReport convertOne(spreadsheet::EngineSet& engines, const CliOptions& options,
@@ -48,7 +49,8 @@ FileReport convertOne(spreadsheet::EngineSet& engines, const CliOptions& options
             listing << path.string() << '\t' << oneLine(visit.sheet.name()) << '\t'
                     << spreadsheet::formatCellAddress(visit.cell) << '\t' << oneLine(visit.text)
                     << '\t' << (visit.numeric ? "numeric" : "skip") << '\t'
-                    << (visit.newValue ? shortestText(*visit.newValue) : "") << '\n';
+                    << (visit.newValue ? shortestText(*visit.newValue) : "") << '\t'
+                    << visit.skipReason << '\n';
         };
     }
     try {
@@ -56,6 +58,7 @@ FileReport convertOne(spreadsheet::EngineSet& engines, const CliOptions& options
         const auto outcome = conversion::convertFile(*application, path, options.scope,
                                                      options.block, scan, options.backup);
         report.ok = true;
+        report.warnings = outcome.warnings;
         const auto count = std::to_string(outcome.scan.cellsConverted);
         if (options.dryRun)
             report.message = path.string() + ": " + count + " cells would be converted";
@@ -92,6 +95,9 @@ BatchSummary convertFiles(const CliOptions& options, std::ostream& out, std::ost
             const std::lock_guard lock(outputMutex);
             if (showProgress) err << "\r\033[K";
             out << report.listing;
+            for (const auto& warning : report.warnings)
+                err << "brindlemark-convert: warning: " << options.files[index].string() << ": "
+                    << warning << '\n';
             if (report.ok) {
                 ++summary.converted;
                 out << report.message << '\n';

@@ -63,8 +63,9 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
 
     app.add_flag("--list", options.list, "List the conversions with their positions and exit");
     app.add_flag("--dry-run", options.dryRun,
-                 "Change nothing; print file, sheet, cell, displayed text, numeric/skip and "
-                 "new value for every non-empty cell in scope");
+                 "Change nothing; print file, sheet, cell, displayed text, numeric/skip, "
+                 "new value and why a cell is skipped (a date or time format, a formula "
+                 "result that cannot be computed) for every non-empty cell in scope");
     app.add_flag("--backup", options.backup,
                  "Keep a copy of each file as name.bak.ext before saving it");
     app.add_option("--jobs", options.jobs, "Files converted in parallel (default 1)")

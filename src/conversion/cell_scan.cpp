@@ -27,14 +27,30 @@ double sourceNumber(const Worksheet& sheet, CellAddress cell, double shown) {
 void convertCell(Worksheet& sheet, CellAddress cell, const ScanOptions& options,
                  ScanResult& result) {
     const std::string text = sheet.text(cell);
-    if (text.empty()) return;
-    const std::optional<double> shown = numfmt::readNumericText(text, options.locale);
+    if (text.empty()) {
+        // Nothing shown is nothing to convert; a listing still names a formula whose
+        // result is not known, since the spreadsheet would have shown (and converted) it.
+        if (options.observer) {
+            const std::string reason = sheet.unknownTextReason(cell);
+            if (!reason.empty())
+                options.observer(CellVisit{sheet, cell, text, false, std::nullopt, reason});
+        }
+        return;
+    }
+    std::optional<double> shown = numfmt::readNumericText(text, options.locale);
+    std::string_view skipReason;
+    // A date shown as "2023" or "15" reads as a number, but multiplying its serial would
+    // destroy the date.
+    if (shown && sheet.showsDateOrTime(cell)) {
+        shown.reset();
+        skipReason = "date or time format";
+    }
     std::optional<double> converted;
     if (shown) converted = applyConversion(options.position, sourceNumber(sheet, cell, *shown));
     if (converted && !options.dryRun) sheet.setValue(cell, *converted);
     if (converted) ++result.cellsConverted;
     if (options.observer)
-        options.observer(CellVisit{sheet, cell, text, shown.has_value(), converted});
+        options.observer(CellVisit{sheet, cell, text, shown.has_value(), converted, skipReason});
 }
 
 void convertRange(Worksheet& sheet, const CellRange& range, const ScanOptions& options,

@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace brindlemark::conversion {
 
@@ -22,6 +23,8 @@ struct CellVisit {
     const std::string& text;
     bool numeric;
     std::optional<double> newValue; // what was (or in a dry run would be) written
+    // Why a cell that shows a number, or whose text is unknown, is left alone.
+    std::string_view skipReason = {};
 };
 
 struct ScanOptions {

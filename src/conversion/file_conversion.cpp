@@ -98,6 +98,7 @@ FileOutcome convertFile(spreadsheet::Application& application, const std::filesy
     FileOutcome outcome;
     outcome.scan = scanWorkbook(workbook, scope, block, options);
     if (!options.dryRun) outcome.saved = saveIfModified(workbook, backup);
+    outcome.warnings = workbook.warnings();
     return outcome;
 }
 

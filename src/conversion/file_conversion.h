@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace brindlemark::conversion {
 
@@ -37,6 +39,7 @@ bool saveIfModified(spreadsheet::Workbook& workbook, bool backup);
 struct FileOutcome {
     ScanResult scan;
     bool saved = false;
+    std::vector<std::string> warnings; // from the engine, one sentence each
 };
 
 // Opens the file in the application, scans and saves; the application is quit in every case,

@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace brindlemark::spreadsheet {
 
@@ -46,6 +47,14 @@ class Worksheet {
     virtual std::string text(CellAddress cell) const = 0;
     virtual CellValue value(CellAddress cell) const = 0;
 
+    // Whether the cell's number format shows a date or a time. Such a cell holds a date
+    // serial, never a measurement, whatever its text looks like ("2023" under "yyyy").
+    virtual bool showsDateOrTime(CellAddress cell) const { return false; }
+
+    // Why the cell's text cannot be known, when it cannot: a formula saved without its
+    // result that could not be computed. Empty when the text is known.
+    virtual std::string unknownTextReason(CellAddress cell) const { return {}; }
+
     // Replaces the cell's content by a number; the cell keeps its formatting.
     // Throws AutomationError when the spreadsheet refuses (a locked cell of a
     // protected sheet, part of an array formula).
@@ -72,6 +81,10 @@ class Workbook {
 
     // True once a cell was written since the workbook was opened or last saved.
     virtual bool modified() const = 0;
+
+    // What the user should know about the work on this file that did not stop it (formula
+    // results that could not be refreshed), one sentence each.
+    virtual std::vector<std::string> warnings() const { return {}; }
 
     // Saves in place, in the same format. Atomic: on failure the file on disk is
     // unchanged and AutomationError is thrown.

@@ -5,6 +5,7 @@
 #include "spreadsheet/engine_set.h"
 
 #include "spreadsheet/csv/csv_application.h"
+#include "spreadsheet/formula_calculator.h"
 #include "spreadsheet/package_limits.h"
 
 #ifdef BRINDLEMARK_HAVE_OOXML
@@ -12,6 +13,7 @@
 #endif
 #ifdef BRINDLEMARK_HAVE_LIBREOFFICE
 #include "spreadsheet/libreoffice/libreoffice_application.h"
+#include "spreadsheet/libreoffice/libreoffice_calculator.h"
 #include "spreadsheet/libreoffice/office_process.h"
 #endif
 
@@ -244,13 +246,23 @@ struct EngineSet::State {
     EngineChoice choice = EngineChoice::Auto;
 #ifdef BRINDLEMARK_HAVE_LIBREOFFICE
     std::shared_ptr<libreoffice::OfficeProcess> office;
+    // The built-in engine's formulas are calculated by the same office, started only when
+    // a workbook with formulas needs it.
+    std::unique_ptr<FormulaCalculator> calculator =
+        libreoffice::makeLibreOfficeCalculator([this] { return runningOffice(); });
 
-    std::unique_ptr<Application> libreOfficeFor(const std::filesystem::path&) {
+    std::shared_ptr<libreoffice::OfficeProcess> runningOffice() {
         // A process that died while working on an earlier file is replaced here.
         if (!office || !office->alive()) office = libreoffice::OfficeProcess::start();
-        return libreoffice::makeLibreOfficeApplication(office);
+        return office;
+    }
+
+    std::unique_ptr<Application> libreOfficeFor(const std::filesystem::path&) {
+        return libreoffice::makeLibreOfficeApplication(runningOffice());
     }
 #else
+    std::unique_ptr<FormulaCalculator> calculator;
+
     std::unique_ptr<Application> libreOfficeFor(const std::filesystem::path& path) {
         throw AutomationError("Cannot open " + quoted(path) +
                               ": this build has no LibreOffice engine for its format.");
@@ -259,7 +271,7 @@ struct EngineSet::State {
 
     std::unique_ptr<Application> builtInOoxml(const std::filesystem::path& path) {
 #ifdef BRINDLEMARK_HAVE_OOXML
-        return ooxml::makeOoxmlApplication(locale);
+        return ooxml::makeOoxmlApplication(locale, calculator.get());
 #else
         throw AutomationError("Cannot open " + quoted(path) +
                               ": this build has no built-in OOXML engine.");

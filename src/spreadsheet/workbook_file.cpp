@@ -172,6 +172,20 @@ void ReplacementFile::commit() {
     syncPath(folderOf(target_), O_RDONLY | O_DIRECTORY);
 }
 
+ScratchFolder::ScratchFolder(std::string_view purpose) {
+    const auto parent = std::filesystem::temp_directory_path();
+    std::string pattern = (parent / ("brindlemark-" + std::string(purpose) + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data()))
+        throw AutomationError("Cannot create a temporary folder in " + parent.string() + ": " +
+                              std::strerror(errno));
+    path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
     ReplacementFile file(target);
     file.write(bytes);

@@ -44,6 +44,21 @@ class ReplacementFile {
     bool committed_ = false;
 };
 
+// A private folder under the system's temporary folder for work files, removed with all
+// it holds when the object goes. Throws AutomationError when it cannot be made.
+class ScratchFolder {
+  public:
+    explicit ScratchFolder(std::string_view purpose);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
 // For writers that want a path rather than bytes (libzip): write fills the temporary file it

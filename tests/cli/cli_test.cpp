@@ -64,10 +64,10 @@ TEST(ConvertCommand, DryRunListsDisplayedTextsAndChangesNothing) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(fileBytes(book), before);
     const std::string prefix = book.string() + "\tLengths\t";
-    EXPECT_NE(result.out.find(prefix + "A1\tInches\tskip\t\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find(prefix + "A2\t10\tnumeric\t25.4\n"), std::string::npos);
-    EXPECT_NE(result.out.find(prefix + "B2\t2.7\tnumeric\t6.731\n"), std::string::npos);
-    EXPECT_NE(result.out.find(prefix + "C2\t25.00%\tskip\t\n"), std::string::npos);
+    EXPECT_NE(result.out.find(prefix + "A1\tInches\tskip\t\t\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(prefix + "A2\t10\tnumeric\t25.4\t\n"), std::string::npos);
+    EXPECT_NE(result.out.find(prefix + "B2\t2.7\tnumeric\t6.731\t\n"), std::string::npos);
+    EXPECT_NE(result.out.find(prefix + "C2\t25.00%\tskip\t\t\n"), std::string::npos);
 }
 
 TEST(ConvertCommand, AFailedFileIsLeftByteIdenticalAndFailsTheRun) {

@@ -42,7 +42,9 @@ const char* kStyles = R"( <office:automatic-styles>
   <number:date-style style:name="Ndate"><number:year number:style="long"/><number:text>-</number:text><number:month number:style="long"/><number:text>-</number:text><number:day number:style="long"/></number:date-style>
   <number:number-style style:name="Ngroup"><number:number number:decimal-places="2" number:min-integer-digits="1" number:grouping="true"/></number:number-style>
   <number:percentage-style style:name="Npercent"><number:number number:decimal-places="0" number:min-integer-digits="1"/><number:text>%</number:text></number:percentage-style>
+  <number:date-style style:name="Nyear"><number:year number:style="long"/></number:date-style>
   <style:style style:name="ceDate" style:family="table-cell" style:parent-style-name="Default" style:data-style-name="Ndate"/>
+  <style:style style:name="ceYear" style:family="table-cell" style:parent-style-name="Default" style:data-style-name="Nyear"/>
   <style:style style:name="ceGroup" style:family="table-cell" style:parent-style-name="Default" style:data-style-name="Ngroup"/>
   <style:style style:name="cePercent" style:family="table-cell" style:parent-style-name="Default" style:data-style-name="Npercent"/>
   <style:style style:name="ceOpen" style:family="table-cell" style:parent-style-name="Default"><style:table-cell-properties style:cell-protect="none"/></style:style>
@@ -73,6 +75,16 @@ std::string row(const std::vector<std::string>& cells) {
 }
 
 const std::string kEmpty = "<table:table-cell/>";
+
+// A formula cell with the result it was saved with: "float", "string" or "boolean".
+std::string formula(const std::string& expression, const std::string& type,
+                    const std::string& result) {
+    const std::string value = type == "float"     ? "office:value=\"" + result + "\""
+                              : type == "boolean" ? "office:boolean-value=\"" + result + "\""
+                                                  : "office:string-value=\"" + result + "\"";
+    return "<table:table-cell table:formula=\"of:=" + expression + "\" office:value-type=\"" +
+           type + "\" " + value + "/>";
+}
 
 std::string settingsWithActiveSheet(const std::string& sheet) {
     return R"( <office:settings><config:config-item-set config:name="ooo:view-settings">
@@ -204,6 +216,24 @@ std::string numberGridFlatSpreadsheet(int rows, int columns) {
             doc += number(r * 1000 + c);
         doc += "</table:table-row>\n";
     }
+    doc += "</table:table>\n</office:spreadsheet></office:body></office:document>\n";
+    return doc;
+}
+
+std::string formulaFlatSpreadsheet() {
+    std::string doc = kHeader + std::string(kStyles);
+    doc += " <office:body><office:spreadsheet>\n<table:table table:name=\"Lengths\">\n";
+    doc += row({number(10), formula("[.A1]*2", "float", "20"),
+                formula("IF([.A1]&gt;20;&quot;big&quot;;&quot;small&quot;)", "string", "small"),
+                formula("[.A1]&gt;15", "boolean", "false"),
+                "<table:table-cell table:style-name=\"ceYear\" office:value-type=\"date\" "
+                "office:date-value=\"2023-01-15\"/>"});
+    doc += row({number(20)});
+    doc += row({number(30)});
+    doc += row({number(40)});
+    doc += row({formula("SUM([.A1:.A4])", "float", "100")});
+    doc += "</table:table>\n<table:table table:name=\"Other\">\n";
+    doc += row({formula("[$Lengths.A5]/2", "float", "50")});
     doc += "</table:table>\n</office:spreadsheet></office:body></office:document>\n";
     return doc;
 }

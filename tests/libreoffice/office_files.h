@@ -30,6 +30,10 @@ void setActiveTabOfXlsx(const std::filesystem::path& workbook, int index);
 std::string sampleFlatSpreadsheet();
 // One protected sheet "Guarded": A1 (locked) 1, B1 (unlocked) 2.
 std::string protectedFlatSpreadsheet();
+// Formulas that depend on numbers: sheet "Lengths" holds 10, 20, 30, 40 in A1:A4, B1 =A1*2,
+// C1 a text formula, D1 a comparison (FALSE), E1 a date shown as its year ("2023") and
+// A5 =SUM(A1:A4); sheet "Other" A1 =Lengths.A5/2. Saved with their results.
+std::string formulaFlatSpreadsheet();
 // rows x columns of numbers (row * 1000 + column) on one sheet "Data".
 std::string numberGridFlatSpreadsheet(int rows, int columns);
 

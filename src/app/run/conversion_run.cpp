@@ -84,6 +84,7 @@ FileRunResult ConversionRun::convertFile(const QString& path) {
         // Half-converted or unconverted-by-choice workbooks stay as they are on disk.
         if (result.scanned)
             steps_.step(142, [&] { result.saved = conversion::saveIfModified(*workbook, false); });
+        result.warnings = workbook->warnings();
     }
     steps_.step(144, [&] {
         workbook = nullptr;

@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace brindlemark::app {
 
@@ -30,6 +32,7 @@ struct FileRunResult {
     bool opened = false;  // the application opened the workbook
     bool scanned = false; // the scan of the scope ran to its end (no scope counts as done)
     bool saved = false;   // the file on disk was rewritten
+    std::vector<std::string> warnings; // what the engine could not do, though the file went on
 };
 
 class ConversionRun {

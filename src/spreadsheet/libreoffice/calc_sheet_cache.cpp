@@ -18,6 +18,9 @@
 #include <com/sun/star/sheet/XUsedAreaCursor.hpp>
 #include <com/sun/star/table/CellRangeAddress.hpp>
 #include <com/sun/star/util/CellProtection.hpp>
+#include <com/sun/star/util/NumberFormat.hpp>
+#include <com/sun/star/util/XNumberFormats.hpp>
+#include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 #include <com/sun/star/util/XProtectable.hpp>
 #include <cstdlib>
 
@@ -81,6 +84,18 @@ csv::CsvTable exportDisplayedTexts(const uno::Reference<css::frame::XStorable>& 
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         return csv::CsvTable::parseWithDelimiter(readWholeFile(entry.path()), '\t');
     return csv::CsvTable::parseWithDelimiter({}, '\t');
+}
+
+bool showsDateOrTime(const uno::Reference<css::util::XNumberFormats>& numberFormats,
+                     const uno::Reference<css::beans::XPropertySet>& cells) {
+    sal_Int32 key = 0;
+    if (!(cells->getPropertyValue("NumberFormat") >>= key)) return false;
+    const auto format = numberFormats->getByKey(key);
+    if (!format.is()) return false;
+    sal_Int16 type = 0;
+    format->getPropertyValue("Type") >>= type;
+    using namespace css::util::NumberFormat;
+    return (type & (DATE | TIME | DATETIME)) != 0;
 }
 
 } // namespace
@@ -164,20 +179,27 @@ SheetContent loadSheetContent(const uno::Reference<css::frame::XStorable>& docum
 
     uno::Reference<css::util::XProtectable> protectable(sheet, uno::UNO_QUERY);
     content.isProtected = protectable.is() && protectable->isProtected();
-    if (content.isProtected) {
-        // Cells sharing a format share their protection: one question per format.
-        uno::Reference<XUniqueCellFormatRangesSupplier> formats(sheet, uno::UNO_QUERY_THROW);
-        const auto groups = formats->getUniqueCellFormatRanges();
-        for (sal_Int32 i = 0; i < groups->getCount(); ++i) {
-            uno::Reference<css::beans::XPropertySet> properties(groups->getByIndex(i),
-                                                                uno::UNO_QUERY_THROW);
-            css::util::CellProtection protection;
-            properties->getPropertyValue("CellProtection") >>= protection;
-            if (protection.IsLocked) continue;
-            uno::Reference<XSheetCellRanges> ranges(properties, uno::UNO_QUERY_THROW);
-            for (const auto& range : ranges->getRangeAddresses())
-                content.unlocked.push_back(toRange(range));
-        }
+    // Cells sharing a format share their number format and protection: one question per
+    // format.
+    uno::Reference<css::util::XNumberFormatsSupplier> formatsSupplier(document,
+                                                                      uno::UNO_QUERY_THROW);
+    const auto numberFormats = formatsSupplier->getNumberFormats();
+    uno::Reference<XUniqueCellFormatRangesSupplier> formats(sheet, uno::UNO_QUERY_THROW);
+    const auto groups = formats->getUniqueCellFormatRanges();
+    for (sal_Int32 i = 0; i < groups->getCount(); ++i) {
+        uno::Reference<css::beans::XPropertySet> properties(groups->getByIndex(i),
+                                                            uno::UNO_QUERY_THROW);
+        uno::Reference<XSheetCellRanges> ranges(properties, uno::UNO_QUERY_THROW);
+        const auto addresses = ranges->getRangeAddresses();
+        if (showsDateOrTime(numberFormats, properties))
+            for (const auto& range : addresses)
+                content.datesAndTimes.push_back(toRange(range));
+        if (!content.isProtected) continue;
+        css::util::CellProtection protection;
+        properties->getPropertyValue("CellProtection") >>= protection;
+        if (protection.IsLocked) continue;
+        for (const auto& range : addresses)
+            content.unlocked.push_back(toRange(range));
     }
     return content;
 }

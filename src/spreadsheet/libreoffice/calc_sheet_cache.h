@@ -19,7 +19,8 @@ struct SheetContent {
     std::vector<CellValue> values;    // row-major over bounds; Empty where nothing is stored
     std::vector<std::string> texts;   // displayed texts, same layout
     bool isProtected = false;
-    std::vector<CellRange> unlocked; // cells a protected sheet still lets us change
+    std::vector<CellRange> unlocked;      // cells a protected sheet still lets us change
+    std::vector<CellRange> datesAndTimes; // cells whose number format is a date or time
 
     const CellValue* valueAt(CellAddress cell) const;
     const std::string* textAt(CellAddress cell) const;

@@ -101,6 +101,12 @@ CellValue CalcWorksheet::value(CellAddress cell) const {
     return value ? *value : CellValue{};
 }
 
+bool CalcWorksheet::showsDateOrTime(CellAddress cell) const {
+    const auto& ranges = content().datesAndTimes;
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [&](const CellRange& range) { return range.contains(cell); });
+}
+
 void CalcWorksheet::setValue(CellAddress cell, double number) {
     if (cell.row < 1 || cell.row > kMaxRows || cell.column < 1 || cell.column > kMaxColumns)
         throw AutomationError("Cannot change a cell outside the sheet \"" + name_ + "\" of " +

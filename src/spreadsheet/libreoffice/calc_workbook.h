@@ -29,6 +29,7 @@ class CalcWorksheet final : public Worksheet {
     void setValue(CellAddress cell, double number) override;
     void forEachStoredCell(const CellRange& range,
                            const std::function<void(CellAddress)>& visit) override;
+    bool showsDateOrTime(CellAddress cell) const override;
 
     bool hasPendingWrites() const { return !pending_.empty(); }
     void flushWrites();

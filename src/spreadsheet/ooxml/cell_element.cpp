@@ -152,4 +152,68 @@ std::string withSharedFormulaMaster(std::string_view memberElement, const std::s
     return out.str();
 }
 
+std::string formulaResultValueText(const CellValue& result) {
+    switch (result.kind) {
+    case CellKind::Number:
+        return shortestNumberText(result.number);
+    case CellKind::Boolean:
+        return result.number != 0.0 ? "1" : "0";
+    case CellKind::Text:
+    case CellKind::Error:
+    case CellKind::Empty:
+        break;
+    }
+    std::string escaped;
+    escaped.reserve(result.text.size());
+    for (const char c : result.text) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string withFormulaResult(std::string_view element, const CellValue& result) {
+    pugi::xml_document document;
+    auto cell = loadElement(document, element, pugi::parse_default | pugi::parse_ws_pcdata);
+    const std::string prefix = prefixOf(cell.name());
+    // The type a result is stored as; a number needs none.
+    const char* type = result.kind == CellKind::Boolean ? "b"
+                       : result.kind == CellKind::Text  ? "str"
+                       : result.kind == CellKind::Error ? "e"
+                                                        : nullptr;
+    for (pugi::xml_attribute attribute = cell.first_attribute(); attribute;) {
+        const pugi::xml_attribute next = attribute.next_attribute();
+        const std::string_view local = localName(attribute.name());
+        if (local == "t" || local == "cm" || local == "vm") cell.remove_attribute(attribute);
+        attribute = next;
+    }
+    if (type) cell.append_attribute("t").set_value(type);
+    for (pugi::xml_node child = cell.first_child(); child;) {
+        const pugi::xml_node next = child.next_sibling();
+        if (hasLocalName(child, "v") || hasLocalName(child, "is")) cell.remove_child(child);
+        child = next;
+    }
+    const pugi::xml_node formula = firstChild(cell, "f");
+    pugi::xml_node value = formula ? cell.insert_child_after((prefix + "v").c_str(), formula)
+                                   : cell.prepend_child((prefix + "v").c_str());
+    if (result.kind == CellKind::Text || result.kind == CellKind::Error)
+        value.text().set(result.text.c_str());
+    else
+        value.text().set(formulaResultValueText(result).c_str());
+    std::ostringstream out;
+    cell.print(out, "", pugi::format_raw);
+    return out.str();
+}
+
 } // namespace brindlemark::spreadsheet::ooxml

@@ -3,6 +3,7 @@
 // byte offsets; the few cells whose content needs more than their <v> bytes (inline
 // strings, formula strings, errors, written cells) are read from their element bytes here.
 
+#include "spreadsheet/automation.h"
 #include "spreadsheet/cell_reference.h"
 
 #include <cstdint>
@@ -51,5 +52,12 @@ std::string formulaTextOf(std::string_view element);
 // the formula text and the group's range.
 std::string withSharedFormulaMaster(std::string_view memberElement, const std::string& formula,
                                     const std::string& ref);
+
+// The text of a <v> holding a formula's result, escaped for XML: the shortest number, 1 or 0
+// for a boolean, the text itself or the error code.
+std::string formulaResultValueText(const CellValue& result);
+// The formula cell's element with a new result: its type (t) follows the result, its <v>
+// is replaced or added after the formula, everything else stays.
+std::string withFormulaResult(std::string_view element, const CellValue& result);
 
 } // namespace brindlemark::spreadsheet::ooxml

@@ -8,22 +8,25 @@ namespace {
 
 class OoxmlApplication final : public WorkbookListApplication {
   public:
-    explicit OoxmlApplication(numfmt::NumberLocale locale) : locale_(std::move(locale)) {}
+    OoxmlApplication(numfmt::NumberLocale locale, FormulaCalculator* calculator)
+        : locale_(std::move(locale)), calculator_(calculator) {}
 
     std::string name() const override { return "built-in OOXML engine"; }
 
     Workbook& open(const std::filesystem::path& path) override {
-        return adopt(std::make_unique<OoxmlWorkbook>(path, locale_));
+        return adopt(std::make_unique<OoxmlWorkbook>(path, locale_, calculator_));
     }
 
   private:
     numfmt::NumberLocale locale_;
+    FormulaCalculator* calculator_;
 };
 
 } // namespace
 
-std::unique_ptr<Application> makeOoxmlApplication(const numfmt::NumberLocale& locale) {
-    return std::make_unique<OoxmlApplication>(locale);
+std::unique_ptr<Application> makeOoxmlApplication(const numfmt::NumberLocale& locale,
+                                                  FormulaCalculator* calculator) {
+    return std::make_unique<OoxmlApplication>(locale, calculator);
 }
 
 } // namespace brindlemark::spreadsheet::ooxml

@@ -30,15 +30,95 @@ void checkWorkbookContentType(const std::string& contentType) {
 
 } // namespace
 
-OoxmlWorkbook::OoxmlWorkbook(const std::filesystem::path& path, const numfmt::NumberLocale& locale)
+OoxmlWorkbook::OoxmlWorkbook(const std::filesystem::path& path, const numfmt::NumberLocale& locale,
+                             FormulaCalculator* calculator)
     : context_(std::make_unique<WorkbookContext>()) {
     context_->path = path;
     context_->locale = locale;
+    context_->calculator = calculator;
     checkWorkbookFile(path);
     try {
         load();
     } catch (const PartError& error) {
         throw AutomationError("Cannot open " + path.string() + ": " + error.what());
+    }
+    computeMissingResults();
+}
+
+FormulaResults OoxmlWorkbook::calculate(const PackageChanges& changes) const {
+    if (!context_->calculator)
+        throw AutomationError("this build has no engine that calculates formulas");
+    // The calculator reads a file of its own: the package as it would be saved, written to
+    // a private folder, so the workbook itself is neither locked nor touched.
+    const ScratchFolder scratch("formulas");
+    const auto copy = scratch.path() / context_->path.filename();
+    try {
+        package_->writeTo(copy, changes);
+    } catch (const PartError& error) {
+        throw AutomationError(std::string("the workbook cannot be prepared for it: ") +
+                              error.what());
+    }
+    return context_->calculator->calculate(copy);
+}
+
+// Formulas saved without their results (as generators often write them) show a value in a
+// spreadsheet and qualify like any other cell: their results are computed before any scan,
+// and so are all results of a workbook that asks to be recalculated when opened.
+void OoxmlWorkbook::computeMissingResults() {
+    std::size_t missing = 0;
+    std::size_t toCompute = 0;
+    for (const auto& sheet : worksheets_) {
+        missing += sheet->formulasWithoutResult();
+        toCompute += sheet->formulasToCompute();
+    }
+    if (toCompute == 0) return;
+    std::string reason;
+    try {
+        const FormulaResults results = calculate({});
+        for (auto& sheet : worksheets_)
+            if (const auto found = results.find(sheet->name()); found != results.end())
+                sheet->useComputedResults(found->second);
+        return;
+    } catch (const std::exception& error) {
+        reason = error.what();
+    }
+    if (missing == 0) {
+        warnings_.push_back("the workbook asks for its formulas to be recalculated, which could "
+                            "not be done (" +
+                            reason + "); the results stored in it were used");
+        return;
+    }
+    for (auto& sheet : worksheets_)
+        sheet->setUnknownResultReason("formula result not stored in the file and not computable");
+    warnings_.push_back(std::to_string(missing) + " formula" + (missing == 1 ? " was" : "s were") +
+                        " saved without a result that could not be computed (" + reason +
+                        "); those cells were left as they are");
+}
+
+// Formulas that depend on written cells would keep stale results: every remaining formula
+// is recalculated from the package as it will be saved, and the results that changed are
+// stored. The application is also told to recalculate on open, whatever happened here.
+void OoxmlWorkbook::refreshFormulaResults(PackageChanges& changes) {
+    std::size_t remaining = 0;
+    for (const auto& sheet : worksheets_)
+        remaining += sheet->remainingFormulaCount();
+    if (remaining == 0) return;
+    changes.replacedParts[workbookPart_] =
+        withFullCalcOnLoad(package_->read(workbookPart_), workbookPart_);
+    try {
+        const FormulaResults results = calculate(changes);
+        for (auto& sheet : worksheets_) {
+            const auto found = results.find(sheet->name());
+            if (found == results.end() || sheet->refreshFormulaResults(found->second) == 0)
+                continue;
+            changes.replacedParts[sheet->partName()] = sheet->savedBytes();
+        }
+    } catch (const std::exception& error) {
+        warnings_.push_back(std::to_string(remaining) + " formula result" +
+                            (remaining == 1 ? "" : "s") + " could not be refreshed (" +
+                            error.what() +
+                            "); the spreadsheet application recalculates them when it opens "
+                            "the file, other programs may show the old results");
     }
 }
 
@@ -62,6 +142,7 @@ void OoxmlWorkbook::loadSheets(const std::string& workbookPart, const std::strin
     const WorkbookPart workbook = readWorkbookPart(workbookBytes, workbookPart);
     context_->dates =
         workbook.date1904 ? numfmt::DateSystem::Date1904 : numfmt::DateSystem::Date1900;
+    context_->storedResultsStale = workbook.fullCalcOnLoad;
 
     const std::string relationshipsPart = relationshipsPartOf(workbookPart);
     if (!package.contains(relationshipsPart))
@@ -82,19 +163,20 @@ void OoxmlWorkbook::loadSheets(const std::string& workbookPart, const std::strin
         const auto relationship = relationships.byId(entry.relationshipId);
         if (tab == workbook.activeTab) activeTabName_ = entry.name;
         if (!relationship || relationship->type != "worksheet") continue;
-        if (!package.contains(relationship->target))
+        // A sheet goes by the name its entry is stored under, however the relationship
+        // spells it, so that two spellings of one part are seen to be the same.
+        const auto part = package.entryNameOf(relationship->target);
+        if (!part)
             throw PartError("the sheet \"" + entry.name + "\" is missing (part " +
                             relationship->target + ")");
         // Each sheet keeps its own copy of its part: two sheets on one part would save
         // over each other's cells.
-        if (const auto [other, added] = sheetOfPart.emplace(relationship->target, entry.name);
-            !added)
+        if (const auto [other, added] = sheetOfPart.emplace(*part, entry.name); !added)
             throw PartError("the sheets \"" + other->second + "\" and \"" + entry.name +
-                            "\" are the same part " + relationship->target);
+                            "\" are the same part " + *part);
         if (tab == workbook.activeTab) activeWorksheet_ = worksheets_.size();
         worksheets_.push_back(std::make_unique<OoxmlWorksheet>(
-            *context_, entry.name, entry.hidden, relationship->target,
-            WorksheetPart(package.read(relationship->target), relationship->target)));
+            *context_, entry.name, entry.hidden, *part, WorksheetPart(package.read(*part), *part)));
     }
 }
 
@@ -142,6 +224,7 @@ void OoxmlWorkbook::save() {
     PackageChanges changes;
     try {
         changes = collectChanges();
+        refreshFormulaResults(changes);
     } catch (const PartError& error) {
         throw AutomationError("Cannot save " + context_->path.string() + ": " + error.what() +
                               "; the file on disk is unchanged");

@@ -16,7 +16,10 @@ namespace brindlemark::spreadsheet::ooxml {
 class OoxmlWorkbook final : public Workbook {
   public:
     // Throws AutomationError naming the file and the cause.
-    OoxmlWorkbook(const std::filesystem::path& path, const numfmt::NumberLocale& locale);
+    // calculator computes formula results (may be null: results then cannot be refreshed,
+    // which warnings() reports).
+    OoxmlWorkbook(const std::filesystem::path& path, const numfmt::NumberLocale& locale,
+                  FormulaCalculator* calculator = nullptr);
 
     std::filesystem::path path() const override { return context_->path; }
     std::size_t worksheetCount() const override { return worksheets_.size(); }
@@ -27,11 +30,15 @@ class OoxmlWorkbook final : public Workbook {
     std::size_t activeSheetIndex() const override;
     bool modified() const override;
     void save() override;
+    std::vector<std::string> warnings() const override { return warnings_; }
 
   private:
     void load();
     void loadSheets(const std::string& workbookPart, const std::string& workbookBytes);
     PackageChanges collectChanges() const;
+    void computeMissingResults();
+    void refreshFormulaResults(PackageChanges& changes);
+    FormulaResults calculate(const PackageChanges& changes) const;
 
     std::unique_ptr<WorkbookContext> context_;
     std::unique_ptr<ZipPackage> package_;
@@ -39,6 +46,7 @@ class OoxmlWorkbook final : public Workbook {
     std::vector<std::unique_ptr<OoxmlWorksheet>> worksheets_;
     std::optional<std::size_t> activeWorksheet_;
     std::string activeTabName_;
+    std::vector<std::string> warnings_;
 };
 
 } // namespace brindlemark::spreadsheet::ooxml

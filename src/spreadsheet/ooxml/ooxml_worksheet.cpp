@@ -81,6 +81,15 @@ CellValue OoxmlWorksheet::value(CellAddress address) const {
 CellValue OoxmlWorksheet::valueOf(const CellRecord& cell) const {
     const auto& sheet = part();
     if (cell.has(CellRecord::Written)) return {CellKind::Number, cell.writtenNumber(), {}};
+    if (cell.has(CellRecord::HasFormula) && !computedResults_.empty()) {
+        const auto computed = computedResults_.find(cell.address());
+        if (computed != computedResults_.end()) return computed->second;
+    }
+    return storedValueOf(cell);
+}
+
+CellValue OoxmlWorksheet::storedValueOf(const CellRecord& cell) const {
+    const auto& sheet = part();
     if (!cell.has(CellRecord::HasValue)) return {};
     const std::string_view raw = sheet.rawValue(cell);
     switch (cell.type) {
@@ -197,6 +206,110 @@ void OoxmlWorksheet::forEachStoredCell(const CellRange& range,
         // A visit that stored a new cell shifts the cells after it.
         i = count == cells.size() ? i + 1 : part().lowerBound(address) + 1;
     }
+}
+
+bool OoxmlWorksheet::showsDateOrTime(CellAddress address) const {
+    const auto& sheet = part();
+    const auto index = sheet.find(address);
+    if (!index) return false;
+    switch (context_.formatOf(sheet.cells()[*index].style).kind()) {
+    case numfmt::FormatKind::Date:
+    case numfmt::FormatKind::Time:
+    case numfmt::FormatKind::DateTime:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// A formula cell saved without a result: no <v>, or an empty one where a number would be
+// (openpyxl writes "<v></v>").
+bool awaitsResult(const CellRecord& cell) {
+    if (!cell.has(CellRecord::HasFormula) || cell.has(CellRecord::Written)) return false;
+    return !cell.has(CellRecord::HasValue) ||
+           (cell.valueLength == 0 && cell.type == StoredType::Number);
+}
+
+bool holdsFormula(const CellRecord& cell) {
+    return cell.has(CellRecord::HasFormula) && !cell.has(CellRecord::Written);
+}
+
+// Formula results compare equal when a spreadsheet would show the same: two programs may
+// sum the same numbers to doubles a few units of the last place apart.
+bool sameResult(const CellValue& stored, const CellValue& computed) {
+    if (stored.kind != computed.kind) return false;
+    if (stored.kind == CellKind::Number || stored.kind == CellKind::Boolean) {
+        const double scale = std::max(std::fabs(stored.number), std::fabs(computed.number));
+        return std::fabs(stored.number - computed.number) <= scale * 1e-14;
+    }
+    return stored.text == computed.text;
+}
+
+} // namespace
+
+std::string OoxmlWorksheet::unknownTextReason(CellAddress address) const {
+    const auto& sheet = part();
+    const auto index = sheet.find(address);
+    if (!index || !awaitsResult(sheet.cells()[*index])) return {};
+    if (computedResults_.count(address)) return {};
+    return unknownResultReason_.empty() ? "formula result not stored in the file"
+                                        : unknownResultReason_;
+}
+
+std::size_t OoxmlWorksheet::formulasWithoutResult() const {
+    if (part().formulaCellCount() == 0) return 0;
+    const auto& cells = part().cells();
+    return static_cast<std::size_t>(std::count_if(cells.begin(), cells.end(), awaitsResult));
+}
+
+bool OoxmlWorksheet::needsComputing(const CellRecord& cell) const {
+    return awaitsResult(cell) || (context_.storedResultsStale && holdsFormula(cell));
+}
+
+std::size_t OoxmlWorksheet::formulasToCompute() const {
+    if (part().formulaCellCount() == 0) return 0;
+    const auto& cells = part().cells();
+    return static_cast<std::size_t>(
+        std::count_if(cells.begin(), cells.end(),
+                      [this](const CellRecord& cell) { return needsComputing(cell); }));
+}
+
+void OoxmlWorksheet::useComputedResults(const std::vector<FormulaResult>& results) {
+    const auto& sheet = part();
+    for (const FormulaResult& result : results) {
+        const auto index = sheet.find(result.cell);
+        if (index && needsComputing(sheet.cells()[*index]))
+            computedResults_[result.cell] = result.value;
+    }
+}
+
+std::size_t OoxmlWorksheet::remainingFormulaCount() const {
+    if (part().formulaCellCount() == 0) return 0;
+    const auto& cells = part().cells();
+    return static_cast<std::size_t>(std::count_if(cells.begin(), cells.end(), holdsFormula));
+}
+
+std::size_t OoxmlWorksheet::refreshFormulaResults(const std::vector<FormulaResult>& results) {
+    auto& sheet = part();
+    std::size_t changed = 0;
+    for (const FormulaResult& result : results) {
+        const auto index = sheet.find(result.cell);
+        if (!index) continue;
+        const CellRecord& cell = sheet.cells()[*index];
+        if (!holdsFormula(cell)) continue;
+        CellValue computed = result.value;
+        // A spreadsheet without a boolean type hands TRUE back as 1: a cell stored as a
+        // boolean stays one.
+        if (cell.type == StoredType::Boolean && computed.kind == CellKind::Number &&
+            (computed.number == 0.0 || computed.number == 1.0))
+            computed.kind = CellKind::Boolean;
+        if (cell.has(CellRecord::HasValue) && sameResult(storedValueOf(cell), computed)) continue;
+        sheet.setFormulaResult(*index, std::move(computed));
+        ++changed;
+    }
+    return changed;
 }
 
 } // namespace brindlemark::spreadsheet::ooxml

@@ -2,6 +2,7 @@
 // What the worksheets of one workbook share: the file's path for messages, the styles with
 // their compiled number formats, the shared strings and the date system.
 
+#include "spreadsheet/formula_calculator.h"
 #include "spreadsheet/numfmt/number_format.h"
 #include "spreadsheet/numfmt/number_locale.h"
 #include "styles_part.h"
@@ -21,6 +22,10 @@ struct WorkbookContext {
     std::vector<std::string> sharedStrings;
     // Set when a formula cell was overwritten: the calculation chain must go.
     bool formulaOverwritten = false;
+    // Stored formula results are not to be trusted: the workbook asks to be recalculated.
+    bool storedResultsStale = false;
+    // Computes formula results for the engine; null when none is available.
+    FormulaCalculator* calculator = nullptr;
 
     // The compiled number format of a cell style, compiled on first use.
     const numfmt::NumberFormat& formatOf(std::uint32_t style);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <set>
 
 namespace brindlemark::spreadsheet::ooxml {
 namespace {
@@ -83,17 +84,6 @@ CellAttributes readCellAttributes(const char** attributes) {
         }
     }
     return found;
-}
-
-// The namespace prefix of the element starting at offset ("<x:sheetData" -> "x:").
-std::string prefixAt(std::string_view bytes, std::uint64_t offset) {
-    std::size_t end = offset + 1;
-    while (end < bytes.size() && bytes[end] != ' ' && bytes[end] != '>' && bytes[end] != '/' &&
-           bytes[end] != '\t' && bytes[end] != '\r' && bytes[end] != '\n')
-        ++end;
-    const std::string_view name = bytes.substr(offset + 1, end - offset - 1);
-    const auto colon = name.find(':');
-    return colon == std::string_view::npos ? std::string{} : std::string(name.substr(0, colon + 1));
 }
 
 } // namespace
@@ -264,6 +254,10 @@ class WorksheetIndexer : public XmlStream {
             const std::uint64_t valueEnd = eventLength() == 0 ? valueStart_ : eventOffset();
             cell_.valueOffset = static_cast<std::uint32_t>(valueStart_ - cell_.begin);
             cell_.valueLength = static_cast<std::uint32_t>(valueEnd - valueStart_);
+            // A shared-string cell without an index ("<v/>") points at no string: spreadsheet
+            // programs read it as an empty cell.
+            if (cell_.type == StoredType::SharedString && valueEnd == valueStart_)
+                cell_.flags &= static_cast<std::uint8_t>(~CellRecord::HasValue);
         }
         --cellDepth_;
     }
@@ -272,7 +266,11 @@ class WorksheetIndexer : public XmlStream {
         const auto type = attribute(attributes, "t");
         const auto ref = attribute(attributes, "ref");
         if (type == "array") {
-            if (const auto range = parseCellRange(ref)) part_.arrayRanges_.push_back(*range);
+            // An array of one cell on the cell itself is an ordinary formula (recent
+            // spreadsheet versions write every formula so); only larger arrays are one block.
+            const auto range = parseCellRange(ref);
+            if (range && *range != CellRange{cell_.address(), cell_.address()})
+                part_.arrayRanges_.push_back(*range);
         } else if (type == "dataTable") {
             if (const auto range = parseCellRange(ref)) part_.dataTableRanges_.push_back(*range);
         } else if (type == "shared") {
@@ -297,6 +295,7 @@ class WorksheetIndexer : public XmlStream {
         // "<c r="A1"/>" has no end tag to keep.
         if (startTagKept_ && eventLength() != 0)
             cell_.keptStartTagLength = startTagEnd_ - cell_.begin;
+        if (cell_.has(CellRecord::HasFormula)) ++part_.formulaCells_;
         part_.cells_.push_back(cell_);
         inCell_ = false;
     }
@@ -509,8 +508,64 @@ void WorksheetPart::appendSharedFormulaEdits(std::vector<Edit>& edits) const {
                 formulaTextOf(element(cells_[*masterIndex])), member.row - group.master->row,
                 member.column - group.master->column);
             edits.push_back({heir.begin, heir.begin + heir.length,
-                             withSharedFormulaMaster(element(heir), formula, group.ref)});
+                             withSharedFormulaMaster(elementWithResult(heir), formula, group.ref)});
             break;
+        }
+    }
+}
+
+void WorksheetPart::setFormulaResult(std::size_t index, CellValue result) {
+    formulaResults_[cells_[index].begin] = std::move(result);
+    modified_ = true;
+}
+
+std::string WorksheetPart::elementWithResult(const CellRecord& cell) const {
+    const auto result = formulaResults_.find(cell.begin);
+    if (result == formulaResults_.end()) return std::string(element(cell));
+    return withFormulaResult(element(cell), result->second);
+}
+
+namespace {
+
+// Whether a result is stored the way the cell's present result is, so that only the text
+// of its <v> changes.
+bool storedAlike(const CellRecord& cell, CellKind result) {
+    if (!cell.has(CellRecord::HasValue) || cell.valueLength == 0) return false;
+    switch (result) {
+    case CellKind::Number:
+        return cell.type == StoredType::Number;
+    case CellKind::Text:
+        return cell.type == StoredType::FormulaString;
+    case CellKind::Boolean:
+        return cell.type == StoredType::Boolean;
+    case CellKind::Error:
+        return cell.type == StoredType::Error;
+    case CellKind::Empty:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+void WorksheetPart::appendFormulaResultEdits(std::vector<Edit>& edits) const {
+    if (formulaResults_.empty()) return;
+    // A cell that took over a shared formula already carries its new result.
+    std::set<std::uint64_t> replaced;
+    for (const Edit& edit : edits)
+        if (edit.end > edit.begin) replaced.insert(edit.begin);
+    for (const CellRecord& cell : cells_) {
+        if (cell.has(CellRecord::Written) || cell.has(CellRecord::Inserted)) continue;
+        const auto result = formulaResults_.find(cell.begin);
+        if (result == formulaResults_.end() || replaced.count(cell.begin)) continue;
+        if (storedAlike(cell, result->second.kind)) {
+            // Usually only the number changes: the rest of the element stays byte for byte.
+            const std::uint64_t value = cell.begin + cell.valueOffset;
+            edits.push_back(
+                {value, value + cell.valueLength, formulaResultValueText(result->second)});
+        } else {
+            edits.push_back({cell.begin, cell.begin + cell.length,
+                             withFormulaResult(element(cell), result->second)});
         }
     }
 }
@@ -521,6 +576,7 @@ std::string WorksheetPart::splicedBytes() const {
     std::vector<Edit> edits;
     appendInsertionEdits(edits);
     appendSharedFormulaEdits(edits);
+    appendFormulaResultEdits(edits);
     // Insertions (empty ranges) go before a replacement starting at the same byte.
     std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
         return a.begin != b.begin ? a.begin < b.begin : a.end < b.end;

@@ -5,6 +5,7 @@
 // of the sheet. Saving copies the original bytes and splices in only the elements of the
 // cells that were written (and of a shared formula handed on to another cell).
 
+#include "spreadsheet/automation.h"
 #include "spreadsheet/cell_reference.h"
 
 #include <cstdint>
@@ -88,6 +89,12 @@ class WorksheetPart {
     // (which needs a cell table). Returns true when a formula was overwritten.
     bool writeNumber(CellAddress cell, double value, std::uint32_t styleOfNewCell);
 
+    // Formula cells as read, before any write.
+    std::size_t formulaCellCount() const { return formulaCells_; }
+    // Gives a formula cell a new stored result (Number, Text, Boolean or Error); the cell
+    // keeps its formula.
+    void setFormulaResult(std::size_t index, CellValue result);
+
     bool modified() const { return modified_; }
     // The part's bytes with every written cell spliced in.
     std::string splicedBytes() const;
@@ -109,6 +116,9 @@ class WorksheetPart {
 
     void appendInsertionEdits(std::vector<Edit>& edits) const;
     void appendSharedFormulaEdits(std::vector<Edit>& edits) const;
+    void appendFormulaResultEdits(std::vector<Edit>& edits) const;
+    // The element of a formula cell with its new result, if it has one.
+    std::string elementWithResult(const CellRecord& cell) const;
     const RowRecord* findRow(std::int32_t row) const;
 
     std::string bytes_;
@@ -121,6 +131,9 @@ class WorksheetPart {
     std::vector<CellRange> arrayRanges_;
     std::vector<CellRange> dataTableRanges_;
     std::map<std::uint32_t, SharedFormulaGroup> sharedFormulas_;
+    std::size_t formulaCells_ = 0;
+    // New results of formula cells, by the first byte of their element.
+    std::map<std::uint64_t, CellValue> formulaResults_;
     bool modified_ = false;
     mutable std::size_t lookupHint_ = 0;
 };

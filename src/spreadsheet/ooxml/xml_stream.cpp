@@ -23,6 +23,17 @@ std::string_view localName(const char* qualifiedName) {
     return {local, static_cast<std::size_t>(end - local)};
 }
 
+// The namespace prefix of the element starting at offset ("<x:sheetData" -> "x:").
+std::string prefixAt(std::string_view bytes, std::uint64_t offset) {
+    std::size_t end = offset + 1;
+    while (end < bytes.size() && bytes[end] != ' ' && bytes[end] != '>' && bytes[end] != '/' &&
+           bytes[end] != '\t' && bytes[end] != '\r' && bytes[end] != '\n')
+        ++end;
+    const std::string_view name = bytes.substr(offset + 1, end - offset - 1);
+    const auto colon = name.find(':');
+    return colon == std::string_view::npos ? std::string{} : std::string(name.substr(0, colon + 1));
+}
+
 XmlStream::XmlStream() : parser_(XML_ParserCreate(nullptr)) {
     if (!parser_) throw std::bad_alloc();
     XML_SetUserData(parser_, this);

@@ -59,6 +59,8 @@ inline constexpr const char* kDoctypeRefusal =
     "that no entity in it is expanded";
 
 std::string_view localName(std::string_view qualifiedName);
+// The namespace prefix of the element whose start tag begins at offset ("<x:c" -> "x:").
+std::string prefixAt(std::string_view bytes, std::uint64_t offset);
 // The same for a name as expat hands it over, found in one pass instead of two.
 std::string_view localName(const char* qualifiedName);
 
