@@ -73,8 +73,11 @@ void Form1::connectHandlers() {
         [this](int key, Qt::KeyboardModifiers modifiers) { ListView1_KeyDown(key, modifiers); });
     connect(ui_.ListView1, &filelist::FileListView::mouseMoved, this,
             [this] { Background_MouseMove(); });
-    connect(ui_.ListView1, &filelist::FileListView::pathsDropped, this,
-            [this](const QStringList& paths) { ListView1_OLEDragDrop(paths); });
+    // A drop is taken once its event has returned, so that a long folder walk does not keep
+    // the program the files were dragged from waiting for the drop to finish.
+    connect(
+        ui_.ListView1, &filelist::FileListView::pathsDropped, this,
+        [this](const QStringList& paths) { ListView1_OLEDragDrop(paths); }, Qt::QueuedConnection);
     QWidget* const hoverAreas[] = {ui_.PushButton1, ui_.PushButton2, ui_.PushButton3,
                                    ui_.PushButton4, ui_.PushButton5, ui_.PushButton7,
                                    ui_.Frame1,      ui_.Frame2};

@@ -1,18 +1,23 @@
 // The three buttons that fill the list: "Add Excel Files" (the file dialog), "Add All Excel
-// Files In Folder" (a folder tree walked for one extension) and "Load Sample/Example Files"
-// (the folder Samples beside the program). Each appends full paths at the end of the list.
+// Files In Folder" (a folder tree walked for one extension, on a worker thread behind a
+// progress window) and "Load Sample/Example Files" (the folder Samples beside the program).
+// Each appends full paths at the end of the list.
 
 #include "app/dialog_service.h"
 #include "app/form1.h"
 #include "app/handler_steps.h"
 #include "app/run/conversion_run.h"
 #include "app/settings_store.h"
+#include "app/walk/folder_walk_dialog.h"
+#include "app/walk/folder_walk_job.h"
+#include "app/workbook_file_filters.h"
 #include "filelist/walk/add_files_routes.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QUrl>
+#include <exception>
 
 namespace brindlemark::app {
 namespace {
@@ -32,8 +37,21 @@ void reportFailures(HandlerSteps& steps, int number,
 
 } // namespace
 
-void Form1::processPendingEvents() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+std::optional<filelist::CollectedFiles> Form1::walkFolders(filelist::FolderWalk walk) {
+    setBusy(true);
+    const auto idle = qScopeGuard([this] { setBusy(false); });
+    FolderWalkJob job(std::move(walk));
+    FolderWalkDialog progress(job, this);
+    job.start();
+    progress.exec(); // until the walk has ended, or stopped after Cancel
+    // Closed some other way (the program quitting): the walk is not waited for to its end.
+    if (!job.isFinished()) job.cancel();
+    filelist::WalkOutcome outcome = job.takeOutcome();
+    if (outcome.failure) std::rethrow_exception(outcome.failure);
+    // A cancelled walk adds nothing, not even the files found before Cancel, and reports no
+    // unreadable folder: the user asked for nothing to happen.
+    if (outcome.cancelled) return std::nullopt;
+    return std::move(outcome.collected);
 }
 
 void Form1::PushButton1_Click() {
@@ -43,14 +61,15 @@ void Form1::PushButton1_Click() {
         steps.step(108, [&] {
             chosen = dialogs_.openFiles(
                 QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
-                QStringLiteral("Excel Files (*.xl*)"));
+                workbookFileFilter());
         });
         if (steps.jumpIf(110, [&] { return chosen.isEmpty(); })) return;
         if (steps.test(114, [&] { return chosen.size() == 1; })) {
             steps.step(116, [&] { fileList_.append(chosen.front()); });
             return;
         }
-        // The dialog already gives full paths, each with a single separator.
+        // The dialog already gives full paths, each with a single separator. Whatever it gives
+        // is listed, also names that match none of its filters.
         steps.forLoop(
             122, 134, [&] { return static_cast<int>(chosen.size()); },
             [&](int number) { steps.step(132, [&] { fileList_.append(chosen.at(number - 1)); }); });
@@ -74,20 +93,24 @@ void Form1::PushButton5_Click() {
         if (steps.jumpIf(108, [&] { return folder.isEmpty(); })) return;
         steps.step(110, [this] { setPointerState(pointer::kHourglass); });
 
-        filelist::CollectedFiles collected;
+        std::optional<filelist::CollectedFiles> collected;
         steps.step(114, [&] {
-            filelist::WalkObserver observer;
-            observer.processPendingEvents = &Form1::processPendingEvents;
-            collected = filelist::collectFilesByExtension(toFileSystemPath(folder),
-                                                          typed.toStdString(), observer);
+            collected =
+                walkFolders([start = toFileSystemPath(folder), extension = typed.toStdString()](
+                                const filelist::WalkObserver& observer) {
+                    return filelist::collectFilesByExtension(start, extension, observer);
+                });
         });
-        // An unreadable folder is reported; the files of every other folder are still listed.
-        reportFailures(steps, 114, collected.failures);
-        steps.forLoop(
-            116, 130, [&] { return static_cast<int>(collected.files.size()); },
-            [&](int number) {
-                steps.step(128, [&] { fileList_.append(toListText(collected.files[number - 1])); });
-            });
+        if (collected) {
+            // An unreadable folder is reported; the files of every other folder are listed.
+            reportFailures(steps, 114, collected->failures);
+            steps.forLoop(
+                116, 130, [&] { return static_cast<int>(collected->files.size()); },
+                [&](int number) {
+                    steps.step(128,
+                               [&] { fileList_.append(toListText(collected->files[number - 1])); });
+                });
+        }
         steps.step(132, [this] { setPointerState(pointer::kDefault); });
     });
 }

@@ -1,11 +1,13 @@
 // Files and folders dropped onto the list: files are appended as they are, folders are walked
-// and every file of their tree is appended (names starting with "~" aside).
+// (on a worker thread behind a progress window) and every file of their tree is appended
+// (names starting with "~" aside).
 
 #include "app/form1.h"
 #include "app/handler_steps.h"
 #include "app/run/conversion_run.h"
 #include "filelist/walk/add_files_routes.h"
 
+#include <optional>
 #include <vector>
 
 namespace brindlemark::app {
@@ -18,20 +20,26 @@ void Form1::ListView1_OLEDragDrop(const QStringList& droppedPaths) {
         for (const QString& path : droppedPaths)
             dropped.push_back(toFileSystemPath(path));
 
-        filelist::CollectedFiles collected;
+        std::optional<filelist::CollectedFiles> collected;
         steps.step(100, [&] {
-            filelist::WalkObserver observer;
-            observer.processPendingEvents = &Form1::processPendingEvents;
-            collected = filelist::collectDroppedPaths(dropped, observer);
+            // Loose files need no walk and no progress window.
+            if (!filelist::holdsFolder(dropped)) {
+                collected = filelist::collectDroppedPaths(dropped);
+                return;
+            }
+            collected = walkFolders([dropped](const filelist::WalkObserver& observer) {
+                return filelist::collectDroppedPaths(dropped, observer);
+            });
         });
-        for (const filelist::WalkFailure& failure : collected.failures)
+        if (!collected) return; // cancelled: nothing of the drop is added
+        for (const filelist::WalkFailure& failure : collected->failures)
             steps.step(100, [&] { throw filelist::FolderReadError(failure); });
         steps.forLoop(
-            102, 106, [&] { return static_cast<int>(collected.files.size()); },
+            102, 106, [&] { return static_cast<int>(collected->files.size()); },
             [&](int number) {
                 steps.step(104, [&] {
                     fileList_.append(
-                        QString::fromStdU16String(collected.files[number - 1].u16string()));
+                        QString::fromStdU16String(collected->files[number - 1].u16string()));
                 });
             });
     });

@@ -42,6 +42,9 @@ QPushButton* button(QWidget& form, const char* name, const QString& caption, con
     pushButton->setText(caption);
     pushButton->setFont(arialBold(11.25));
     pushButton->setMouseTracking(true);
+    // Enter and the keypad's Enter press a focused button as Space does, as everywhere else
+    // on the desktop; outside a dialog Qt leaves that off.
+    pushButton->setAutoDefault(true);
     return pushButton;
 }
 

@@ -1,6 +1,7 @@
 #include "app/qt_dialog_service.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -43,7 +44,14 @@ QString QtDialogService::inputBox(const QString& prompt, const QString& title,
 }
 
 QStringList QtDialogService::openFiles(const QString& title, const QString& filter) {
-    return QFileDialog::getOpenFileNames(owner_, title, QString(), filter);
+    QFileDialog dialog(owner_, title, QString(), filter);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    // Qt's own dialog hides the names the chosen filter does not match and then refuses them
+    // when typed, with only a greyed-out Open button to say so. Shown greyed out instead, they
+    // can be typed and are returned like any other. (Native dialogs take typed names anyway.)
+    if (auto* names = dialog.findChild<QFileSystemModel*>()) names->setNameFilterDisables(true);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles();
 }
 
 QString QtDialogService::pickFolder(const QString& instruction) {

@@ -1,11 +1,21 @@
 // "Add Excel Files", "Add All Excel Files In Folder" and "Load Sample/Example Files" with
 // scripted dialogs over real folders.
 
+#include "app/qt_dialog_service.h"
+#include "app/workbook_file_filters.h"
 #include "folder_tree.h"
 #include "form1_fixture.h"
 #include "test_workbooks.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
 #include <unistd.h>
 
 namespace brindlemark::testing {
@@ -13,18 +23,105 @@ namespace {
 
 using AddFilesOnForm = Form1Fixture;
 
+constexpr int kPatience = 20000; // ms: waits end as soon as their condition holds
+
 TEST_F(AddFilesOnForm, FileDialogAppendsTheChosenPathsInTheDialogsOrder) {
     app::Form1& window = startForm();
     window.fileList().append("/earlier.xlsx");
-    dialogs.fileAnswers = {{"/data/c.xlsx", "/data/a.xls", "/data/b.xlsm"}, {"/data/one.xlsx"}};
+    // Names that match none of the dialog's filters are listed like any other.
+    dialogs.fileAnswers = {{"/data/c.xlsx", "/data/a.xls", "/data/notes.doc"}, {"/data/README"}};
     window.controls().PushButton1->click();
     window.controls().PushButton1->click();
     EXPECT_EQ(listed(), (std::vector<QString>{"/earlier.xlsx", "/data/c.xlsx", "/data/a.xls",
-                                              "/data/b.xlsm", "/data/one.xlsx"}));
+                                              "/data/notes.doc", "/data/README"}));
     ASSERT_EQ(dialogs.fileDialogs.size(), 2u);
     EXPECT_EQ(dialogs.fileDialogs[0].first, "Add File(s) - Hold Ctrl to select multiple files");
-    EXPECT_EQ(dialogs.fileDialogs[0].second, "Excel Files (*.xl*)");
+    const QStringList filters = dialogs.fileDialogs[0].second.split(";;");
+    EXPECT_EQ(filters.front(), "Excel Files (*.xl*)") << "the filter the dialog opens with";
+    EXPECT_EQ(filters.back(), "All Files (*)");
     EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// The patterns of a filter such as "Text Tables (*.csv *.tsv *.txt)".
+QStringList patternsOf(const QString& filter) {
+    const qsizetype open = filter.lastIndexOf('(');
+    return filter.mid(open + 1, filter.size() - open - 2).split(' ', Qt::SkipEmptyParts);
+}
+
+TEST_F(AddFilesOnForm, TheFileDialogHasAFilterForEveryFormatTheEnginesOpen) {
+    // One file of every format the engines open, and one they do not.
+    const auto books = folder() / "Formats";
+    const QStringList names{"a.xlsx", "b.xlsm", "c.xltx", "d.xltm", "e.csv",
+                            "f.tsv",  "g.txt",  "h.xls",  "i.xlt",  "j.xlsb",
+                            "k.ods",  "l.ots",  "m.fods", "n.xml",  "notes.doc"};
+    for (const QString& name : names)
+        touch(books / name.toStdString());
+    app::Form1& window = startForm();
+    window.controls().PushButton1->click();
+    ASSERT_EQ(dialogs.fileDialogs.size(), 1u);
+    const QStringList filters = dialogs.fileDialogs[0].second.split(";;");
+
+    struct Row {
+        QString filterName;
+        QStringList shows;
+    };
+    const QStringList spreadsheets = names.mid(0, names.size() - 1);
+    const Row rows[] = {
+        {"Excel Files", {"a.xlsx", "b.xlsm", "c.xltx", "d.xltm", "h.xls", "i.xlt", "j.xlsb"}},
+        {"Excel Workbooks", {"a.xlsx", "b.xlsm", "c.xltx", "d.xltm"}},
+        {"Text Tables", {"e.csv", "f.tsv", "g.txt"}},
+        {"Other Spreadsheets, through LibreOffice",
+         {"h.xls", "i.xlt", "j.xlsb", "k.ods", "l.ots", "m.fods", "n.xml"}},
+        {"All Spreadsheets", spreadsheets},
+        {"All Files", names},
+    };
+    ASSERT_EQ(filters.size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(filters[i].toStdString());
+        EXPECT_TRUE(filters[i].startsWith(rows[i].filterName + " ("));
+        QStringList shown = QDir(qPath(books)).entryList(patternsOf(filters[i]), QDir::Files);
+        QStringList expected = rows[i].shows;
+        shown.sort();
+        expected.sort();
+        EXPECT_EQ(shown, expected);
+    }
+}
+
+TEST_F(AddFilesOnForm, QtsFileDialogGivesATypedNameThatTheChosenFilterDoesNotShow) {
+    const auto books = folder() / "Books";
+    touch(books / "Book.xlsx");
+    touch(books / "notes.doc");
+    const QString notes = qPath(books / "notes.doc");
+    app::QtDialogService service;
+    bool driven = false;
+    // Runs inside the dialog's own event loop: types the name and presses Open.
+    QTimer::singleShot(0, [&] {
+        QFileDialog* dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return (dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+            },
+            kPatience));
+        auto giveUp = qScopeGuard([dialog] { dialog->reject(); });
+        dialog->setDirectory(qPath(books));
+        auto* names = dialog->findChild<QFileSystemModel*>();
+        auto* typed = dialog->findChild<QLineEdit*>("fileNameEdit");
+        auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+        ASSERT_TRUE(names && typed && buttons);
+        QPushButton* open = buttons->button(QDialogButtonBox::Open);
+        // Both files are listed once the folder is read; the .doc only greyed out.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return names->rowCount(names->index(qPath(books))) == 2; }, kPatience));
+        QTest::keyClicks(typed, "notes.doc");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return open->isEnabled(); }, kPatience));
+        giveUp.dismiss();
+        driven = true;
+        open->click();
+    });
+    const QStringList chosen = service.openFiles("Add File(s) - Hold Ctrl to select multiple files",
+                                                 app::workbookFileFilter());
+    EXPECT_TRUE(driven);
+    EXPECT_EQ(chosen, QStringList{notes});
 }
 
 TEST_F(AddFilesOnForm, CancellingTheFileDialogAppendsNothingAndSaysNothing) {

@@ -1,49 +1,15 @@
 // Drops onto the file list through real drag events and drag data on the list's viewport.
 
-#include "filelist/file_list_view.h"
 #include "folder_tree.h"
 #include "form1_fixture.h"
 #include "test_workbooks.h"
 
-#include <QCoreApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
 #include <unistd.h>
 
 namespace brindlemark::testing {
 namespace {
 
-class DropOnList : public Form1Fixture {
-  protected:
-    static std::unique_ptr<QMimeData> filesData(const std::vector<std::filesystem::path>& paths) {
-        auto data = std::make_unique<QMimeData>();
-        QList<QUrl> urls;
-        for (const auto& path : paths)
-            urls.append(QUrl::fromLocalFile(qPath(path)));
-        data->setUrls(urls);
-        return data;
-    }
-
-    QWidget& listArea() { return *form->controls().ListView1->viewport(); }
-    QPointF middle() { return QPointF(listArea().rect().center()); }
-
-    // Drags the data over the list; returns whether the list accepted it and with what.
-    std::pair<bool, Qt::DropAction>
-    dragOver(const QMimeData& data, Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction) {
-        QDragEnterEvent enter(middle().toPoint(), offered, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&listArea(), &enter);
-        return {enter.isAccepted(), enter.dropAction()};
-    }
-
-    std::pair<bool, Qt::DropAction>
-    drop(const QMimeData& data, Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction) {
-        dragOver(data, offered);
-        QDropEvent release(middle(), offered, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&listArea(), &release);
-        return {release.isAccepted(), release.dropAction()};
-    }
-};
+using DropOnList = Form1Fixture;
 
 TEST_F(DropOnList, DroppedFilesAreAppendedUnchangedInTheDropsOrderAsACopy) {
     const auto first = folder() / "notes.txt";

@@ -5,11 +5,17 @@
 
 #include "app/form1.h"
 #include "app/settings_store.h"
+#include "filelist/file_list_view.h"
 #include "recording_dialog_service.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -91,6 +97,38 @@ class Form1Fixture : public ::testing::Test {
     std::vector<QString> listed() const {
         const QStringList& entries = form->fileList().entries();
         return {entries.begin(), entries.end()};
+    }
+
+    // Local files and folders as drag data, as a file manager offers them.
+    static std::unique_ptr<QMimeData> filesData(const std::vector<std::filesystem::path>& paths) {
+        auto data = std::make_unique<QMimeData>();
+        QList<QUrl> urls;
+        for (const auto& path : paths)
+            urls.append(QUrl::fromLocalFile(QString::fromStdU16String(path.u16string())));
+        data->setUrls(urls);
+        return data;
+    }
+
+    QWidget& listArea() { return *form->controls().ListView1->viewport(); }
+    QPointF middle() { return QPointF(listArea().rect().center()); }
+
+    // Drags the data over the list; returns whether the list accepted it and with what.
+    std::pair<bool, Qt::DropAction>
+    dragOver(const QMimeData& data, Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction) {
+        QDragEnterEvent enter(middle().toPoint(), offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&listArea(), &enter);
+        return {enter.isAccepted(), enter.dropAction()};
+    }
+
+    // Drags the data over the list and drops it. The window takes a drop once the drop event
+    // has returned, so the events posted meanwhile are handled before this returns.
+    std::pair<bool, Qt::DropAction>
+    drop(const QMimeData& data, Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction) {
+        dragOver(data, offered);
+        QDropEvent release(middle(), offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&listArea(), &release);
+        QCoreApplication::processEvents();
+        return {release.isAccepted(), release.dropAction()};
     }
 
     QTemporaryDir temp;

@@ -137,9 +137,10 @@ TEST(FolderRoute, FolderRemovedDuringTheWalkIsReportedAndTheRestListed) {
     int calls = 0;
     WalkObserver observer;
     std::vector<WalkFailure> seen;
-    // The user deletes B from another window while the walk lets the window run.
-    observer.processPendingEvents = [&] {
+    // The user deletes B from another window while the walk runs.
+    observer.cancelRequested = [&] {
         if (++calls == 4) fs::remove_all(a / "B");
+        return false;
     };
     observer.folderFailed = [&](const WalkFailure& failure) { seen.push_back(failure); };
 
@@ -152,6 +153,24 @@ TEST(FolderRoute, FolderRemovedDuringTheWalkIsReportedAndTheRestListed) {
         EXPECT_TRUE(failure.folder == a / "B" || failure.folder == a / "B/deep") << failure.folder;
         EXPECT_NE(failure.message().find(failure.folder.string()), std::string::npos);
     }
+}
+
+TEST(FolderRoute, ReportsEachFolderTwiceAndTheFilesFoundSoFarAfterEach) {
+    TempTree tree;
+    const fs::path a = tree.folder("A");
+    tree.file("A/a.xlsx");
+    tree.file("A/B/b1.xlsx");
+    tree.file("A/B/b2.xlsx");
+    tree.file("A/B/notes.txt");
+    std::vector<fs::path> entered;
+    std::vector<std::size_t> counts;
+    WalkObserver observer;
+    observer.folderEntered = [&](const fs::path& folder) { entered.push_back(folder); };
+    observer.filesFound = [&](std::size_t count) { counts.push_back(count); };
+    collectFilesByExtension(a, "xlsx", observer);
+    // For its subfolders, then for its files.
+    EXPECT_EQ(entered, (std::vector<fs::path>{a, a / "B", a, a / "B"}));
+    EXPECT_EQ(counts, (std::vector<std::size_t>{1, 3}));
 }
 
 TEST(DropRoute, FolderGivesEveryFileOfItsTreeExceptLockFiles) {
@@ -177,9 +196,14 @@ TEST(DropRoute, DroppedPathsKeepTheirOrderAndFilesAreTakenUnchanged) {
     const fs::path loose = tree.file("~$loose.txt");
     const fs::path missing = tree.root() / "gone.xlsx";
 
-    const auto collected = collectDroppedPaths({loose, a, missing, b, a});
+    std::vector<std::size_t> counts;
+    WalkObserver observer;
+    observer.filesFound = [&](std::size_t count) { counts.push_back(count); };
+    const auto collected = collectDroppedPaths({loose, a, missing, b, a}, observer);
     EXPECT_EQ(collected.files, (std::vector<fs::path>{loose, a / "in-a.xlsx", missing,
                                                       b / "in-b.xlsx", a / "in-a.xlsx"}));
+    // The count runs on over the whole drop, loose files included.
+    EXPECT_EQ(counts, (std::vector<std::size_t>{2, 4, 5}));
 }
 
 TEST(SamplesRoute, ListsTheSamplesFolderOnlyAndToleratesItsAbsence) {

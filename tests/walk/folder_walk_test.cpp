@@ -114,17 +114,18 @@ TEST(CollectSubfolders, UnreadableFolderIsReportedAndTheRestStillWalked) {
 }
 #endif
 
-TEST(CollectSubfolders, LetsTheCallerProcessEventsBetweenEntries) {
+TEST(CollectSubfolders, StopsAsSoonAsCancelIsAskedAndLeavesTheFoldersAsTheyWere) {
     TempTree tree;
     const fs::path a = tree.folder("A");
-    for (const char* name : {"A/1", "A/2", "A/3", "A/1/x"})
-        tree.folder(name);
-    int calls = 0;
+    for (int i = 0; i < 20; ++i)
+        tree.folder("A/" + std::to_string(i) + "/inner");
+    int asked = 0;
     WalkObserver observer;
-    observer.processPendingEvents = [&] { ++calls; };
-    walk(a, observer);
-    // At least once per directory entry seen and once per folder appended.
-    EXPECT_GE(calls, 8);
+    observer.cancelRequested = [&] { return ++asked >= 5; };
+    std::vector<fs::path> folders{a};
+    EXPECT_THROW(CollectSubfolders(folders, /*recurse=*/true, observer), WalkCancelled);
+    EXPECT_EQ(asked, 5) << "the walk went on after it was told to stop";
+    EXPECT_EQ(folders, std::vector<fs::path>{a});
 }
 
 TEST(ListFiles, MatchingFilesInDirectoryOrderWithHiddenFilesAndNoFolders) {
@@ -143,6 +144,18 @@ TEST(ListFiles, MatchingFilesInDirectoryOrderWithHiddenFilesAndNoFolders) {
     EXPECT_EQ(ListFiles(a, "*.*").size(), 4u);
     EXPECT_EQ(ListFiles(a, "*.txt"), std::vector<std::string>{"Notes.txt"});
     EXPECT_TRUE(ListFiles(a, "*.doc").empty());
+}
+
+TEST(ListFiles, StopsAsSoonAsCancelIsAsked) {
+    TempTree tree;
+    const fs::path a = tree.folder("A");
+    for (int i = 0; i < 30; ++i)
+        tree.file("A/book" + std::to_string(i) + ".xlsx");
+    int asked = 0;
+    WalkObserver observer;
+    observer.cancelRequested = [&] { return ++asked >= 3; };
+    EXPECT_THROW(ListFiles(a, "*.*", observer), WalkCancelled);
+    EXPECT_EQ(asked, 3);
 }
 
 TEST(ListFiles, MissingFolderThrowsWithItsPath) {

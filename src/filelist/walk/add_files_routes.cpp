@@ -25,7 +25,7 @@ CollectedFiles collectTree(const fs::path& folder, std::string_view pattern,
     for (const fs::path& current : folders) {
         std::vector<std::string> names;
         try {
-            names = ListFiles(current, pattern);
+            names = ListFiles(current, pattern, recording);
         } catch (const FolderReadError& error) {
             // Already reported when the walk could not open it; report only new failures.
             const bool known =
@@ -38,6 +38,7 @@ CollectedFiles collectTree(const fs::path& folder, std::string_view pattern,
             if (name.starts_with('~')) continue;
             collected.files.push_back(joinPath(current, name));
         }
+        if (observer.filesFound) observer.filesFound(collected.files.size());
     }
     return collected;
 }
@@ -60,18 +61,31 @@ CollectedFiles collectDroppedFolder(const fs::path& folder, const WalkObserver& 
 CollectedFiles collectDroppedPaths(const std::vector<fs::path>& dropped,
                                    const WalkObserver& observer) {
     CollectedFiles collected;
+    // Counts go on from one dropped item to the next: the drop is one walk to the caller.
+    WalkObserver counting = observer;
+    if (observer.filesFound)
+        counting.filesFound = [&](std::size_t inTree) {
+            observer.filesFound(collected.files.size() + inTree);
+        };
     for (const fs::path& path : dropped) {
         std::error_code error;
         if (!fs::is_directory(path, error)) {
             collected.files.push_back(path);
             continue;
         }
-        CollectedFiles tree = collectDroppedFolder(path, observer);
+        CollectedFiles tree = collectDroppedFolder(path, counting);
         collected.files.insert(collected.files.end(), tree.files.begin(), tree.files.end());
         collected.failures.insert(collected.failures.end(), tree.failures.begin(),
                                   tree.failures.end());
     }
     return collected;
+}
+
+bool holdsFolder(const std::vector<fs::path>& dropped) {
+    return std::any_of(dropped.begin(), dropped.end(), [](const fs::path& path) {
+        std::error_code error;
+        return fs::is_directory(path, error);
+    });
 }
 
 CollectedFiles collectSampleFiles(const fs::path& programFolder) {

@@ -1,6 +1,8 @@
 #pragma once
 // The whole walks behind the window's folder routes, as plain functions: each returns the
-// paths to append to the file list, in order, and the folders it could not read.
+// paths to append to the file list, in order, and the folders it could not read. A walk
+// reports to its observer as it goes and throws WalkCancelled when the observer asks it to
+// stop.
 
 #include "filelist/walk/folder_walk.h"
 
@@ -36,6 +38,9 @@ CollectedFiles collectDroppedFolder(const std::filesystem::path& folder,
 // collectDroppedFolder does, anything else is taken unchanged (any extension, "~" included).
 CollectedFiles collectDroppedPaths(const std::vector<std::filesystem::path>& dropped,
                                    const WalkObserver& observer = {});
+
+// Whether anything dropped is a folder, that is whether the drop has a tree to walk.
+bool holdsFolder(const std::vector<std::filesystem::path>& dropped);
 
 // "Load Sample/Example Files": every file of the folder "Samples" beside the program, not
 // its subfolders. A missing folder gives no files and no failure.

@@ -2,54 +2,34 @@
 
 #include "filelist/walk/path_join.h"
 #include "filelist/walk/wildcard.h"
+#include "platform/file_identity.h"
 
+#include <iterator>
 #include <optional>
 #include <set>
 #include <system_error>
 #include <utility>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#endif
 
 namespace fs = std::filesystem;
 
 namespace brindlemark::filelist {
 namespace {
 
-#ifdef _WIN32
-using FolderIdentity = std::wstring;
+// Names a folder uniquely, whatever links (or, on Windows, letter cases) lead to it.
+using FolderIdentity = platform::FileIdentity;
 
 std::optional<FolderIdentity> identityOf(const fs::path& folder) {
-    std::error_code error;
-    const fs::path canonical = fs::canonical(folder, error);
-    if (error) return std::nullopt;
-    std::wstring text = canonical.native();
-    CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
-    return text;
+    return platform::fileIdentity(folder);
 }
 
+// Dot folders on POSIX systems; hidden and system folders on Windows.
 bool isHiddenFolder(const fs::path& folder) {
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
-    return (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
-}
-#else
-// Device and inode name a folder uniquely, whatever symbolic links lead to it.
-using FolderIdentity = std::pair<dev_t, ino_t>;
-
-std::optional<FolderIdentity> identityOf(const fs::path& folder) {
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) return std::nullopt;
-    return FolderIdentity{info.st_dev, info.st_ino};
+    return platform::isHidden(folder);
 }
 
-bool isHiddenFolder(const fs::path& folder) {
-    return fileNameText(folder).starts_with('.');
+void stopIfCancelled(const WalkObserver& observer) {
+    if (observer.cancelRequested && observer.cancelRequested()) throw WalkCancelled();
 }
-#endif
 
 class SubfolderCollector {
   public:
@@ -62,6 +42,8 @@ class SubfolderCollector {
     // The direct subfolders of folder, in directory order, each folder taken once per walk.
     std::vector<fs::path> subfoldersOf(const fs::path& folder) {
         std::vector<fs::path> found;
+        if (observer_.folderEntered) observer_.folderEntered(folder);
+        stopIfCancelled(observer_);
         std::error_code error;
         fs::directory_iterator entries(folder, error);
         if (error) {
@@ -69,7 +51,7 @@ class SubfolderCollector {
             return found;
         }
         for (; entries != fs::directory_iterator(); entries.increment(error)) {
-            yield();
+            stopIfCancelled(observer_);
             const fs::directory_entry& entry = *entries;
             const std::string name = fileNameText(entry.path());
             if (name.find('?') != std::string::npos) continue;
@@ -83,10 +65,6 @@ class SubfolderCollector {
         }
         if (error) report(folder, error);
         return found;
-    }
-
-    void yield() const {
-        if (observer_.processPendingEvents) observer_.processPendingEvents();
     }
 
   private:
@@ -113,6 +91,8 @@ std::string WalkFailure::message() const {
 FolderReadError::FolderReadError(WalkFailure failure)
     : std::runtime_error(failure.message()), failure_(std::move(failure)) {}
 
+WalkCancelled::WalkCancelled() : std::runtime_error("The folder walk was cancelled.") {}
+
 std::string fileNameText(const fs::path& path) {
     const std::u8string text = path.filename().u8string();
     return {text.begin(), text.end()};
@@ -135,18 +115,20 @@ void CollectSubfolders(std::vector<fs::path>& folders, bool recurse, const WalkO
         if (!recurse) break;
         level = std::move(next);
     }
-    for (auto& folder : found) {
-        collector.yield();
-        folders.push_back(std::move(folder));
-    }
+    folders.insert(folders.end(), std::make_move_iterator(found.begin()),
+                   std::make_move_iterator(found.end()));
 }
 
-std::vector<std::string> ListFiles(const fs::path& folder, std::string_view pattern) {
+std::vector<std::string> ListFiles(const fs::path& folder, std::string_view pattern,
+                                   const WalkObserver& observer) {
     std::vector<std::string> names;
+    if (observer.folderEntered) observer.folderEntered(folder);
+    stopIfCancelled(observer);
     std::error_code error;
     fs::directory_iterator entries(folder, error);
     if (error) throw FolderReadError(WalkFailure{folder, error.message()});
     for (; entries != fs::directory_iterator(); entries.increment(error)) {
+        stopIfCancelled(observer);
         if (!isFileEntry(*entries)) continue;
         std::string name = fileNameText(entries->path());
         if (matchesWildcard(pattern, name)) names.push_back(std::move(name));
