@@ -54,6 +54,7 @@ const char* kFormulaRow = R"(<row r="1"><c r="A1"><v>10</v></c>)"
 class FormulaResultsTest : public ::testing::Test {
   protected:
     Workbook& open(const WorkbookBuilder& builder, FormulaCalculator* calculator) {
+        application.reset(); // its workbook holds the file, which Windows would not replace
         builder.writeTo(path);
         application = makeOoxmlApplication(numfmt::NumberLocale::usEnglish(), calculator);
         return application->open(path);
@@ -140,6 +141,27 @@ TEST_F(FormulaResultsTest, WorkbookWithoutFormulasNeverAsksTheCalculator) {
     book.save();
     EXPECT_TRUE(calculator.seen.empty());
     EXPECT_EQ(workbookXml(), workbookBefore);
+}
+
+// xlsxwriter's workbooks ask for recalculation on open already: their workbook part is
+// copied as it was stored, like every entry the conversion does not change.
+TEST_F(FormulaResultsTest, WorkbookThatAsksForRecalculationAlreadyKeepsItsPart) {
+    FixedCalculator calculator({{"Lengths", {{{1, 2}, number(50.8)}}}});
+    WorkbookBuilder builder;
+    builder.sheet({"Lengths", kFormulaRow})
+        .part("xl/workbook.xml",
+              std::string(R"(<workbook xmlns=")") + testing::kMainNamespace +
+                  R"(" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/)"
+                  R"(relationships"><sheets><sheet name="Lengths" sheetId="1" r:id="rId1"/>)"
+                  R"(</sheets><calcPr calcId="124519" fullCalcOnLoad="1"/></workbook>)");
+    Workbook& book = open(builder, &calculator);
+    const auto before = testing::rawEntry(path, "xl/workbook.xml");
+    book.worksheet(0).setValue({1, 1}, 25.4);
+    book.save();
+    const auto after = testing::rawEntry(path, "xl/workbook.xml");
+    EXPECT_EQ(after.compressedBytes, before.compressedBytes);
+    EXPECT_EQ(after.crc, before.crc);
+    EXPECT_NE(sheetXml().find(R"(<f>A1*2</f><v>50.8</v>)"), std::string::npos) << sheetXml();
 }
 
 TEST_F(FormulaResultsTest, FormulasSavedWithoutResultsAreComputedBeforeTheyAreRead) {

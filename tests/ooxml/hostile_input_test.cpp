@@ -133,6 +133,24 @@ TEST_F(HostileInput, ContradictoryPartsNameTheFault) {
     EXPECT_NE(openError(folder / "twins.xlsx").find("names two sheets \"DATA\""),
               std::string::npos);
 
+    // Two spellings of one part name one part.
+    WorkbookBuilder spellings;
+    spellings.sheet({"Data", R"(<row r="1"><c r="A1"><v>1</v></c></row>)"})
+        .sheet({"Copy", ""})
+        .part(
+            "xl/_rels/workbook.xml.rels",
+            R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+            R"(<Relationship Id="rId1" Target="worksheets/sheet1.xml" Type="http://schemas.)"
+            R"(openxmlformats.org/officeDocument/2006/relationships/worksheet"/>)"
+            R"(<Relationship Id="rId2" Target="Worksheets/SHEET1.xml" Type="http://schemas.)"
+            R"(openxmlformats.org/officeDocument/2006/relationships/worksheet"/>)"
+            R"(</Relationships>)");
+    spellings.writeTo(folder / "spellings.xlsx");
+    EXPECT_NE(openError(folder / "spellings.xlsx")
+                  .find(R"(sheets "Data" and "Copy" are the same part xl/worksheets/sheet1.xml)"),
+              std::string::npos)
+        << openError(folder / "spellings.xlsx");
+
     WorkbookBuilder missing;
     missing.sheet({"Data", R"(<row r="1"><c r="A1"><v>1</v></c></row>)"})
         .sheet({"Gone", R"(<row r="1"><c r="A1"><v>2</v></c></row>)"});

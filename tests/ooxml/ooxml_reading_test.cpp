@@ -92,7 +92,8 @@ TEST_F(OoxmlReading, ShowsEveryKindOfCell) {
              R"(<c r="C1" t="s"><v>1</v></c><c r="D1" t="inlineStr"><is><t>in&amp;line</t></is></c>)"
              R"(<c r="E1" t="b"><v>1</v></c><c r="F1" t="b"><v>0</v></c>)"
              R"(<c r="G1" t="e"><v>#DIV/0!</v></c><c r="H1" t="str"><f>"a"&amp;"b"</f><v>a&amp;b</v></c>)"
-             R"(<c r="I1" s="1"><v>0.25</v></c><c r="J1"><f>A1*2</f><v>25</v></c></row>)"});
+             R"(<c r="I1" s="1"><v>0.25</v></c><c r="J1"><f>A1*2</f><v>25</v></c>)"
+             R"(<c r="L1" t="s"><v/></c><c r="M1" t="s" s="1"><v></v></c></row>)"});
     Worksheet& sheet = open(builder).worksheet(0);
 
     EXPECT_EQ(sheet.text({1, 1}), "12.5");
@@ -106,6 +107,11 @@ TEST_F(OoxmlReading, ShowsEveryKindOfCell) {
     EXPECT_EQ(sheet.text({1, 9}), "25.00%");
     EXPECT_EQ(sheet.text({1, 10}), "25");
     EXPECT_EQ(sheet.text({1, 11}), "");
+    // A shared-string cell without an index is empty, as spreadsheet programs read it.
+    EXPECT_EQ(sheet.text({1, 12}), "");
+    EXPECT_EQ(sheet.text({1, 13}), "");
+    EXPECT_EQ(sheet.value({1, 12}).kind, CellKind::Empty);
+    EXPECT_EQ(sheet.usedRange(), (CellRange{{1, 1}, {1, 10}}));
 
     const CellValue number = sheet.value({1, 1});
     EXPECT_EQ(number.kind, CellKind::Number);

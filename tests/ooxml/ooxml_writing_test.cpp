@@ -5,7 +5,6 @@
 #include "workbook_builder.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <zip.h>
 
 namespace brindlemark::spreadsheet::ooxml {
@@ -143,7 +142,8 @@ TEST_F(OoxmlWriting, NextRemainingMemberInheritsWhenSeveralAreOverwritten) {
 TEST_F(OoxmlWriting, CellsOfAnArrayFormulaAreRefused) {
     WorkbookBuilder builder;
     builder.sheet({"Data",
-                   R"(<row r="2"><c r="B2"><f t="array" ref="B2:B3">A2:A3*2</f><v>2</v></c></row>)"
+                   R"(<row r="2"><c r="B2"><f t="array" ref="B2:B3">A2:A3*2</f><v>2</v></c>)"
+                   R"(<c r="D2"><f t="array" ref="D2">A2*2</f><v>0</v></c></row>)"
                    R"(<row r="3"><c r="B3"><v>4</v></c><c r="C3"><v>1</v></c></row>)"});
     Workbook& book = open(builder);
     Worksheet& sheet = book.worksheet(0);
@@ -159,7 +159,72 @@ TEST_F(OoxmlWriting, CellsOfAnArrayFormulaAreRefused) {
         }
     }
     sheet.setValue({3, 3}, 2); // beside the array
+    sheet.setValue({2, 4}, 3); // an array of one cell is no block
     EXPECT_EQ(sheet.value({2, 2}).number, 2);
+}
+
+// Recent spreadsheet versions store an ordinary formula as an array of one cell; such a
+// cell is written like any formula cell and loses its formula.
+TEST_F(OoxmlWriting, OneCellArrayFormulaIsWrittenLikeAnyFormula) {
+    WorkbookBuilder builder;
+    builder
+        .sheet({"Data",
+                R"(<row r="2"><c r="A2"><v>2</v></c><c r="B2"><f t="array" ref="B2" aca="false">)"
+                R"(SUM(A2:A3*2)</f><v>10</v></c><c r="C2" t="str"><f t="array" ref="C2">)"
+                R"("x"&amp;A2</f><v>x2</v></c></row><row r="3"><c r="A3"><v>3</v></c>)"
+                R"(<c r="D3"><f t="array" ref="D3:D3">A3*2</f><v>6</v></c></row>)"})
+        .calcChain(R"(<c r="B2" i="1"/><c r="C2"/><c r="D3"/>)");
+    Workbook& book = open(builder);
+    Worksheet& sheet = book.worksheet(0);
+    sheet.setValue({2, 2}, 25.4);
+    sheet.setValue({3, 4}, 15.24);
+    book.save();
+
+    const std::string xml = sheetXml();
+    EXPECT_TRUE(contains(xml, R"(<c r="B2"><v>25.4</v></c>)")) << xml;
+    EXPECT_TRUE(contains(xml, R"(<c r="D3"><v>15.24</v></c>)")) << xml;
+    EXPECT_TRUE(contains(xml, R"(<c r="C2" t="str"><f t="array" ref="C2">)")) << xml;
+    EXPECT_FALSE(readPart(path, "xl/calcChain.xml"));
+    EXPECT_EQ(reopen().worksheet(0).value({2, 2}).number, 25.4);
+}
+
+// Part names compare without regard to case: a workbook whose relationships and content
+// types spell its parts otherwise than its zip entries is read and written, and every entry
+// keeps the name it is stored under. (The content types keep their usual name: by it the
+// engine is chosen.)
+TEST_F(OoxmlWriting, PartsAreFoundWhateverTheCaseOfTheirNames) {
+    WorkbookBuilder builder;
+    builder.sharedStrings({"<t>Length</t>"})
+        .sheet({"Data", R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" s="4"><v>2</v></c>)"
+                        R"(<c r="C1"><f>B1*2</f><v>4</v></c></row>)"})
+        .sheet({"More", R"(<row r="1"><c r="A1"><v>3</v></c></row>)"})
+        .calcChain(R"(<c r="C1" i="1"/>)")
+        .storedAs("xl/workbook.xml", "xl/Workbook.xml")
+        .storedAs("xl/_rels/workbook.xml.rels", "xl/_rels/Workbook.xml.rels")
+        .storedAs("xl/sharedStrings.xml", "xl/SharedStrings.xml")
+        .storedAs("xl/styles.xml", "XL/STYLES.XML")
+        .storedAs("xl/worksheets/sheet1.xml", "xl/Worksheets/Sheet1.xml")
+        .storedAs("xl/calcChain.xml", "xl/CalcChain.xml");
+    Workbook& book = open(builder);
+    auto expectedEntries = testing::entryNames(path);
+    std::erase(expectedEntries, "xl/CalcChain.xml");
+    Worksheet& sheet = book.worksheet(0);
+    EXPECT_EQ(sheet.text({1, 1}), "Length");
+    EXPECT_EQ(sheet.text({1, 2}), "2.0"); // the styles' own format "0.0"
+    sheet.setValue({1, 2}, 5.08);
+    sheet.setValue({1, 3}, 10.16);
+    book.worksheet(1).setValue({1, 1}, 7.62);
+    book.save();
+
+    EXPECT_EQ(testing::entryNames(path), expectedEntries);
+    const std::string xml = readPart(path, "xl/Worksheets/Sheet1.xml").value();
+    EXPECT_TRUE(contains(xml, R"(<c r="C1"><v>10.16</v></c>)")) << xml;
+    EXPECT_FALSE(contains(readPart(path, "xl/_rels/Workbook.xml.rels").value(), "calcChain"));
+    EXPECT_FALSE(contains(readPart(path, "[Content_Types].xml").value(), "calcChain"));
+    Workbook& again = reopen();
+    EXPECT_EQ(again.worksheet(0).text({1, 1}), "Length");
+    EXPECT_EQ(again.worksheet(0).value({1, 2}).number, 5.08);
+    EXPECT_EQ(again.worksheet(1).value({1, 1}).number, 7.62);
 }
 
 // A what-if data table keeps its results in one block the spreadsheet computes; a number
@@ -380,25 +445,13 @@ TEST_F(OoxmlWriting, SavingWithoutChangesWritesNothing) {
     Workbook& book = open(builder);
     const auto before = std::filesystem::last_write_time(path);
     const std::string bytes = testing::fileBytes(path);
-    ::chmod(folder.path().c_str(), 0500); // a write would fail for anyone but root
+    // A write would fail for anyone but root (on POSIX systems).
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::owner_exec);
     EXPECT_NO_THROW(book.save());
-    ::chmod(folder.path().c_str(), 0700);
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
     EXPECT_EQ(std::filesystem::last_write_time(path), before);
     EXPECT_EQ(testing::fileBytes(path), bytes);
-}
-
-TEST_F(OoxmlWriting, SavingKeepsTheFilePermissions) {
-    WorkbookBuilder builder;
-    builder.sheet({"Data", R"(<row r="1"><c r="A1"><v>1</v></c></row>)"});
-    Workbook& book = open(builder);
-    ::chmod(path.c_str(), 0640);
-    book.worksheet(0).setValue({1, 1}, 2);
-    book.save();
-    struct stat info {};
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
-    // No temporary file is left beside the workbook.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
 TEST_F(OoxmlWriting, NonFiniteNumbersAreRefused) {

@@ -61,17 +61,21 @@ def run(cli, path, position, dry_run):
 
 
 def parse_plan(outcome, path):
-    """The planned writes from a dry run's listing (file, sheet, cell, text, kind, value)."""
+    """The planned writes from a dry run's listing (file, sheet, cell, text, kind, value and,
+    on newer converters, why a cell is skipped)."""
     plan = Plan({}, set(), "")
     for line in outcome.stdout.splitlines():
         fields = line.split("\t")
-        if len(fields) != 6:
+        if len(fields) not in (6, 7):
             plan.summary = line
             continue
-        file_name, sheet, cell, _shown, kind, value = fields
+        file_name, sheet, cell, _shown, kind, value = fields[:6]
         if file_name != path:
             raise ValueError("the dry run lists another file: " + line)
         key = (sheet, cell)
+        reason = fields[6] if len(fields) == 7 else ""
+        if kind == "numeric" and reason:
+            raise ValueError("a cell planned for conversion gives a reason to skip it: " + line)
         if kind == "numeric":
             plan.writes[key] = float(value)
         elif kind == "skip":

@@ -7,30 +7,29 @@ import zipfile
 
 from openpyxl.utils.cell import range_boundaries
 
-from package_parts import application, sheet_parts
+from package_parts import sheet_parts
 from sheet_xml_check import recomputed_ranges, unusual_references
 
 
 def office_reads_otherwise(original):
     """Two tests of (sheet, reference) for cells LibreOffice is known to read its own way:
 
-    - recomputed: the cells of array and shared formulas, and every formula of a workbook
-      that does not name Excel or LibreOffice as the application that wrote it. LibreOffice
-      computes those afresh when it loads a workbook, whatever its recalculation setting, so
-      they show results of the converted numbers while the file still holds the old ones
-      (which openpyxl and the XML check see);
+    - recomputed: every formula cell. LibreOffice computes array and shared formulas, and
+      every formula of a workbook that does not name Excel or LibreOffice as the application
+      that wrote it, afresh when it loads a workbook, whatever its recalculation setting; and
+      the converter stores new results for the formulas whose inputs it changed and has the
+      converted workbook recalculated when opened, so a formula's result may differ from the
+      original's stale one in every reader;
     - misplaced: cells whose reference is spelled unusually ("$C$2"), which LibreOffice drops
       or moves.
     """
     areas = {"recomputed": [], "misplaced": []}
     with zipfile.ZipFile(original) as package:
-        writer = application(package)
-        unknown_writer = not writer.startswith(("Microsoft", "LibreOffice"))
         for sheet, (part, kind) in sheet_parts(package).items():
             if kind != "worksheet" or part not in package.namelist():
                 continue
             xml = package.read(part)
-            for name, references in (("recomputed", recomputed_ranges(xml, unknown_writer)),
+            for name, references in (("recomputed", recomputed_ranges(xml, True)),
                                      ("misplaced", unusual_references(xml))):
                 for reference in references:
                     try:

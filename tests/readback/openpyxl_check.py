@@ -4,7 +4,8 @@ Every planned cell must hold the planned number, every other cell its original c
 (value and type, or formula text, and number format), and the sheet list, defined names,
 merged ranges, hyperlinks, comments, panes, filters, conditional formats and validations must
 read as before. Both the formulas (data_only=False) and the values kept with them
-(data_only=True) are compared.
+(data_only=True) are compared, but the value kept with a formula the converter left in
+place: it stores new results for formulas whose inputs it changed.
 """
 
 import re
@@ -96,14 +97,19 @@ def _is_number(value):
     return isinstance(value, (int, float)) and not isinstance(value, bool)
 
 
-def compare_snapshots(before, after, writes, mode):
-    """writes: (sheet, reference) -> planned value. mode names the reading in messages."""
+def compare_snapshots(before, after, writes, mode, formulas=frozenset()):
+    """writes: (sheet, reference) -> planned value. mode names the reading in messages;
+    formulas: (sheet, reference) of formula cells, whose values are not compared."""
     problems = []
     for part in ("sheets", "names"):
         if before[part] != after[part]:
             problems.append("%s: %s differ: %s -> %s" % (mode, part, before[part], after[part]))
     for title, features in before["features"].items():
         for name, value in features.items():
+            if name == "array formulas":
+                # An array of one cell is an ordinary formula; written over, it is gone.
+                value = [(anchor, attributes) for anchor, attributes in value
+                         if (title, anchor) not in writes]
             if after["features"].get(title, {}).get(name) != value:
                 problems.append("%s: %s of sheet %s differ" % (mode, name, title))
     for title, old_cells in before["cells"].items():
@@ -123,6 +129,10 @@ def compare_snapshots(before, after, writes, mode):
                 elif new[3] != old[3]:
                     problems.append("%s: %s!%s number format %r became %r" % (
                         mode, title, reference, old[3], new[3]))
+            elif key in formulas:
+                if old[0::3] != new[0::3]:
+                    problems.append("%s: %s!%s was %r, reads %r" % (
+                        mode, title, reference, old[1:], new[1:]))
             elif old != new and not (old[1] == new[1] == "f" and old[0::3] == new[0::3] and
                                      _beyond_sheet_as_error(old[2]) == new[2]):
                 problems.append("%s: %s!%s was %r, reads %r" % (
@@ -133,6 +143,7 @@ def compare_snapshots(before, after, writes, mode):
 def compare_workbooks(original_path, converted_path, writes):
     """Problems as lines, and notes on what could not be compared."""
     problems, notes = [], []
+    formulas = frozenset()
     for data_only, mode in ((False, "openpyxl formulas"), (True, "openpyxl values")):
         try:
             before = snapshot(load(original_path, data_only))
@@ -146,7 +157,12 @@ def compare_workbooks(original_path, converted_path, writes):
             problems.append("%s: cannot read the converted file (%s: %s)" % (
                 mode, type(error).__name__, error))
             return problems, notes
-        problems.extend(compare_snapshots(before, after, writes, mode))
+        problems.extend(compare_snapshots(before, after, writes, mode,
+                                          formulas if data_only else frozenset()))
+        if not data_only:
+            formulas = frozenset((title, reference)
+                                 for title, cells in before["cells"].items()
+                                 for reference, cell in cells.items() if cell[1] == "f")
     return problems[:20], notes
 
 

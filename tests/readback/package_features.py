@@ -33,7 +33,8 @@ def package_features(path):
         "pivot table": any(n.startswith("xl/pivotTables/") for n in names) and
                        any(n.startswith("xl/pivotCache/") for n in names),
         "image": any(re.fullmatch(r"xl/media/[^/]+\.png", n) for n in names),
-        "comments": any(re.fullmatch(r"xl/comments[^/]*\.xml", n) for n in names),
+        "comments": any(re.fullmatch(r"xl/comments[^/]*\.xml|xl/comments/[^/]+\.xml", n)
+                        for n in names),
         "hyperlinks": _any(sheets, r"<hyperlink\b"),
         "table": bool(tables),
         "autofilter": _any(sheets + tables, r"<autoFilter\b"),
@@ -55,6 +56,7 @@ def package_features(path):
         "frozen panes": _any(sheets, r"<pane\b[^>]*state=\"frozen\""),
         "calc chain": "xl/calcChain.xml" in names,
         "shared strings": bool(strings),
+        "inline strings": _any(sheets, r"<c [^>]*t=\"inlineStr\""),
     }
     for name, present in checks.items():
         if present:

@@ -23,10 +23,25 @@ def resolve(source_part, target):
     return posixpath.normpath(posixpath.join(folder, target))
 
 
+def _folded(name):
+    """Part names are equal when they differ only in the case of ASCII letters."""
+    return name.encode("utf-8").lower()
+
+
+def entry_name(archive, part):
+    """The name of the zip entry holding the part, however the part is spelled; None when
+    the package has no such part."""
+    names = archive.namelist()
+    if part in names:
+        return part
+    return next((name for name in names if _folded(name) == _folded(part)), None)
+
+
 def relationships(archive, source_part):
-    """(id, type's last segment, resolved target, external) of every relationship."""
-    name = relationships_part_of(source_part)
-    if name not in archive.namelist():
+    """(id, type's last segment, target, external) of every relationship; an internal
+    target is the name of the entry it names, or the resolved part name when there is none."""
+    name = entry_name(archive, relationships_part_of(source_part))
+    if name is None:
         return []
     found = []
     for node in ElementTree.fromstring(archive.read(name)):
@@ -34,8 +49,11 @@ def relationships(archive, source_part):
             continue
         external = node.get("TargetMode") == "External"
         target = node.get("Target", "")
-        found.append((node.get("Id"), node.get("Type", "").rpartition("/")[2],
-                      target if external else resolve(source_part, target), external))
+        if not external:
+            target = resolve(source_part, target)
+            target = entry_name(archive, target) or target
+        found.append((node.get("Id"), node.get("Type", "").rpartition("/")[2], target,
+                      external))
     return found
 
 
@@ -56,13 +74,3 @@ def sheet_parts(archive):
         if local_name(node.tag) == "sheet":
             sheets[node.get("name")] = by_id.get(node.get(RELATIONSHIP_ID), (None, None))
     return sheets
-
-
-def application(archive):
-    """The Application named in the extended properties (docProps/app.xml), or ""."""
-    for _, kind, target, _ in relationships(archive, ""):
-        if kind == "extended-properties" and target in archive.namelist():
-            for node in ElementTree.fromstring(archive.read(target)):
-                if local_name(node.tag) == "Application":
-                    return (node.text or "").strip()
-    return ""

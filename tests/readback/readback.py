@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Read-back suite: converts workbooks with brindlemark-convert and checks, with programs
-that are not ours (openpyxl, LibreOffice) and at the level of the zip package, that the
-converted file holds exactly the planned numbers and nothing else changed.
+that are not ours (openpyxl, LibreOffice, Gnumeric) and at the level of the zip package, that
+the converted file holds exactly the planned numbers and nothing else changed.
 
     /usr/bin/python3 tests/readback/readback.py --cli BUILD/src/cli/brindlemark-convert \
-        [--corpus DIR] [--samples DIR] [--collected DIR] [--keep-failures DIR]
+        [--corpus DIR] [--samples DIR] [--producers DIR] [--collected DIR] \
+        [--keep-failures DIR]
 
 Prints one line per workbook (PASS, REFUSED or FAIL with the reasons), then a summary;
 exits with 1 when any workbook failed.
@@ -22,6 +23,7 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import converter  # noqa: E402
+import gnumeric_check  # noqa: E402
 from memory_limit import limit_memory  # noqa: E402
 from office_check import OfficeReader, compare_readings  # noqa: E402
 from office_quirks import office_reads_otherwise  # noqa: E402
@@ -79,24 +81,29 @@ def check_refusal(result, original, converted, message):
 
 
 def check_packages(result, original, converted, plan):
-    """Zip entries, and the XML of the rewritten worksheets."""
+    """Zip entries, and the XML of the rewritten worksheets: those written into, and those in
+    which only formula results were refreshed."""
     with zipfile.ZipFile(original) as before, zipfile.ZipFile(converted) as after:
         parts = sheet_parts(before)
         by_sheet = collections.defaultdict(dict)
         for (sheet, reference), value in plan.writes.items():
             by_sheet[sheet][reference] = value
-        written_parts, formula_overwritten = set(), False
+        for sheet, (part, kind) in parts.items():
+            if kind == "worksheet" and part in before.namelist() and \
+                    part in after.namelist() and before.read(part) != after.read(part):
+                by_sheet.setdefault(sheet, {})
+        rewritten_parts, formula_overwritten = set(), False
         for sheet, writes in by_sheet.items():
             part, kind = parts.get(sheet, (None, None))
             if part is None or kind != "worksheet":
                 result.fail(["planned writes on %r, which is no worksheet of the package" % sheet])
                 continue
-            written_parts.add(part)
+            rewritten_parts.add(part)
             old_xml, new_xml = before.read(part), after.read(part)
             formula_overwritten |= overwrites_formula(old_xml, writes)
             result.fail(["%s: %s" % (part, p) for p in compare_sheet_xml(old_xml, new_xml,
                                                                          writes)])
-    result.fail(compare_packages(original, converted, written_parts, formula_overwritten))
+    result.fail(compare_packages(original, converted, rewritten_parts, formula_overwritten))
 
 
 def convert_and_check(result, case, cli, positions):
@@ -140,6 +147,27 @@ def convert_and_check(result, case, cli, positions):
     return original, converted, plan
 
 
+def read_back(result, office, case, original, converted, plan):
+    """What LibreOffice and Gnumeric read in the converted file against the original."""
+    recomputed, misplaced = office_reads_otherwise(original)
+    before = office.read(original)
+    problems, notes = compare_readings(before, office.read(converted, before.modes),
+                                       plan.writes, recomputed, misplaced)
+    result.fail(problems)
+    result.notes.extend(notes)
+    rows, columns = gnumeric_check.stored_extent(original)
+    if rows * columns * max(len(before.sheet_names), 1) > gnumeric_check.MOST_CELLS:
+        result.notes.append("sheets too large for Gnumeric's CSV export; Gnumeric left out")
+        return
+    unplaced = gnumeric_check.cells_without_reference(original)
+    problems, notes = gnumeric_check.compare_readings(
+        gnumeric_check.read(original, case, (rows, columns)),
+        gnumeric_check.read(converted, case, (rows, columns)), plan.writes, recomputed,
+        lambda key: misplaced(key) or key in unplaced)
+    result.fail(problems)
+    result.notes.extend(notes)
+
+
 def report(result):
     line = "%-7s %-9s %s" % (result.status, result.kind, os.path.basename(result.path))
     if result.detail:
@@ -159,14 +187,20 @@ def main(argv):
     parser.add_argument("--cli", required=True, help="path of brindlemark-convert")
     parser.add_argument("--corpus", help="folder of workbooks LibreOffice made")
     parser.add_argument("--samples", help="folder of the sample workbooks")
+    parser.add_argument("--producers", help="folder of workbooks other programs wrote "
+                        "(make_producer_corpus.py)")
     parser.add_argument("--collected", help="folder of workbooks the tests wrote")
     parser.add_argument("--keep-failures", help="copy each failing case into this folder")
     options = parser.parse_args(argv[1:])
 
     workbooks = (workbooks_in(options.corpus, "corpus") + workbooks_in(options.samples, "sample") +
+                 workbooks_in(options.producers, "producer") +
                  workbooks_in(options.collected, "collected"))
     if not workbooks:
         print("no workbooks to read back", file=sys.stderr)
+        return 1
+    if not gnumeric_check.installed():
+        print("Gnumeric's ssconvert is missing; tools/install-deps installs it", file=sys.stderr)
         return 1
     positions = converter.factor_positions(options.cli)
     # A timeout or Ctrl-C ends the run through the "finally" and "with" blocks, which stop
@@ -184,13 +218,7 @@ def main(argv):
                 try:
                     planned = convert_and_check(result, case, options.cli, positions)
                     if planned:
-                        original, converted, plan = planned
-                        before = office.read(original)
-                        problems, notes = compare_readings(
-                            before, office.read(converted, before.modes), plan.writes,
-                            *office_reads_otherwise(original))
-                        result.fail(problems)
-                        result.notes.extend(notes)
+                        read_back(result, office, case, *planned)
                 except Exception as error:
                     result.fail(["the suite failed on it: %s: %s" % (type(error).__name__, error)])
                 report(result)
@@ -209,7 +237,7 @@ def main(argv):
     print("%d workbooks in %.0f s: %d passed, %d refused (file left unchanged), %d failed" % (
         len(results), time.monotonic() - started, counts["PASS"], counts["REFUSED"],
         counts["FAIL"]))
-    for kind in ("corpus", "sample", "collected"):
+    for kind in ("corpus", "sample", "producer", "collected"):
         if any(k == kind for k, _ in by_kind):
             print("  %-9s %s" % (kind, ", ".join("%s %d" % (status, by_kind[(kind, status)])
                                                 for status in ("PASS", "REFUSED", "FAIL")

@@ -3,11 +3,14 @@
 Outside the cells that were written, the converted part must hold the original bytes: the
 same rows, the same other cells, the same merged ranges, hyperlinks, conditional formats and
 everything else a sheet carries. A written cell keeps its attributes except the value's type
-(t) and value metadata (cm, vm), and holds exactly one value, the planned number. The one
-other cell allowed to change is the heir of a shared formula whose master was overwritten:
-it takes over the group's range and the formula text, translated to its own position.
+(t) and value metadata (cm, vm), and holds exactly one value, the planned number. The other
+cells allowed to change are the heir of a shared formula whose master was overwritten (it
+takes over the group's range and the formula text, translated to its own position) and
+formula cells whose stored result the converter refreshed: those keep their formula and
+every attribute but t, cm and vm, and hold one new value.
 """
 
+import html
 import re
 
 CELL = re.compile(rb"<(?P<name>(?:[A-Za-z_][\w.-]*:)?c)(?=[\s/>])(?P<attributes>[^>]*?)"
@@ -127,8 +130,53 @@ def check_written_cell(reference, original, converted, planned):
     return problems
 
 
+VALUE = re.compile(rb"<(?P<name>(?:[A-Za-z_][\w.-]*:)?(?:v|is))(?=[\s/>])[^>]*?"
+                   rb"(?:/>|>.*?</(?P=name)>)", re.S)
+
+
+def _without_values(body):
+    return VALUE.sub(b"", body)
+
+
+def _kept_attributes(match):
+    return {k: v for k, v in attributes_of(match.group("attributes")).items()
+            if local(k) not in ("t", "cm", "vm")}
+
+
+def _formula_of(body):
+    """The cell's formula as attributes and decoded text (the writer may escape it anew)."""
+    formula = FORMULA.search(body or b"")
+    if formula is None:
+        return None
+    return (attributes_of(formula.group("attributes")),
+            html.unescape((formula.group("text") or b"").decode("utf-8", "replace")))
+
+
+def check_refreshed_result(reference, original, converted):
+    """A formula cell the converter gave a new stored result: same formula, same attributes
+    but the value's type and metadata, one value and nothing else new."""
+    problems = []
+    old_body, new_body = original.group("body") or b"", converted.group("body") or b""
+    if _kept_attributes(converted) != _kept_attributes(original):
+        problems.append("%s: a formula result was refreshed and the attributes became %s" % (
+            reference, attributes_of(converted.group("attributes"))))
+    if _formula_of(new_body) != _formula_of(old_body):
+        problems.append("%s: a formula result was refreshed and the formula changed" % reference)
+    if len(VALUE.findall(new_body)) != 1:
+        problems.append("%s: a refreshed formula result holds %d values" % (
+            reference, len(VALUE.findall(new_body))))
+    # The writer may move the whitespace an indented cell holds between its children.
+    old_rest = re.sub(rb"\s+", b"", FORMULA.sub(b"", _without_values(old_body)))
+    new_rest = re.sub(rb"\s+", b"", FORMULA.sub(b"", _without_values(new_body)))
+    if old_rest != new_rest:
+        problems.append("%s: a formula result was refreshed and the cell changed beyond it" %
+                        reference)
+    return problems
+
+
 def check_heir(reference, original, converted, group_range):
-    """The heir differs from the original only in its formula's ref and text."""
+    """The heir differs from the original only in its formula's ref and text (and in its
+    stored result, when that was refreshed)."""
     old_formula = FORMULA.search(original.group("body") or b"")
     new_body = converted.group("body") or b""
     new_formula = FORMULA.search(new_body)
@@ -144,8 +192,14 @@ def check_heir(reference, original, converted, group_range):
         problems.append("%s: the heir's formula has no text" % reference)
     outside = (new_body[:new_formula.start()], new_body[new_formula.end():])
     old_body = original.group("body") or b""
-    if outside != (old_body[:old_formula.start()], old_body[old_formula.end():]) or \
-            converted.group("attributes") != original.group("attributes"):
+    old_outside = (old_body[:old_formula.start()], old_body[old_formula.end():])
+    same_outside = outside == old_outside and \
+        converted.group("attributes") == original.group("attributes")
+    refreshed = [re.sub(rb"\s+", b"", _without_values(part)) for part in outside] == \
+        [re.sub(rb"\s+", b"", _without_values(part)) for part in old_outside] and \
+        _kept_attributes(converted) == _kept_attributes(original) and \
+        len(VALUE.findall(new_body)) == 1
+    if not (same_outside or refreshed):
         problems.append("%s: the heir changed beyond its formula" % reference)
     return problems
 
@@ -163,15 +217,20 @@ def compare_sheet_xml(original_xml, converted_xml, planned):
     position_before = position_after = 0
     for (reference, start, end, old), (_, new_start, new_end, new) in zip(original_cells,
                                                                          converted_cells):
-        if reference not in written and reference not in heirs:
+        refreshed = (reference not in written and reference not in heirs and
+                     old.group(0) != new.group(0) and
+                     FORMULA.search(old.group("body") or b"") is not None)
+        if reference not in written and reference not in heirs and not refreshed:
             continue
         if original_xml[position_before:start] != converted_xml[position_after:new_start]:
             problems.append("bytes before cell %s changed" % reference)
         position_before, position_after = end, new_end
         if reference in written:
             problems.extend(check_written_cell(reference, old, new, planned[reference]))
-        else:
+        elif reference in heirs:
             problems.extend(check_heir(reference, old, new, heirs[reference]))
+        else:
+            problems.extend(check_refreshed_result(reference, old, new))
     if original_xml[position_before:] != converted_xml[position_after:]:
         problems.append("bytes after the last written cell changed")
     missing = written - {c[0] for c in original_cells}

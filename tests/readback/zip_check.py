@@ -2,16 +2,20 @@
 that every other entry is the same to the byte, compressed and decompressed, in the same
 order.
 
-The converter rewrites the worksheets it wrote cells into. When it overwrote a formula it
-also drops the calculation chain (xl/calcChain.xml), its relationship and its content type
-override, because the chain then names a cell without a formula. Nothing else may change.
+The converter rewrites the worksheets it wrote cells into or refreshed formula results in.
+When it overwrote a formula it also drops the calculation chain (xl/calcChain.xml), its
+relationship and its content type override, because the chain then names a cell without a
+formula. When formulas remain it may ask for recalculation on load: the workbook part's
+calcPr gets fullCalcOnLoad="1", added where the element comes in a workbook if missing.
+Nothing else may change.
 """
 
 import struct
 import xml.etree.ElementTree as ElementTree
 import zipfile
 
-from package_parts import local_name, relationships_part_of, workbook_part
+from package_parts import entry_name, local_name, relationships, relationships_part_of, \
+    workbook_part
 
 LOCAL_HEADER = struct.Struct("<4sHHHHHIIIHH")
 # What the central directory says of an entry besides its data. The general purpose flags
@@ -67,25 +71,40 @@ def content_type(types_xml, part):
     return ""
 
 
+# Children of <workbook> that come after <calcPr>, where a new one goes before them.
+AFTER_CALC_PROPERTIES = ("oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr",
+                         "smartTagTypes", "webPublishing", "fileRecoveryPr",
+                         "webPublishObjects", "extLst")
+
+
+def with_full_calc_on_load(workbook_xml):
+    """canonical() of the workbook part asking for recalculation on load."""
+    root = ElementTree.fromstring(workbook_xml)
+    namespace = root.tag[:-len(local_name(root.tag))]
+    calc = next((child for child in root if local_name(child.tag) == "calcPr"), None)
+    if calc is None:
+        calc = ElementTree.Element(namespace + "calcPr")
+        later = [i for i, child in enumerate(root)
+                 if local_name(child.tag) in AFTER_CALC_PROPERTIES]
+        root.insert(later[0] if later else len(root), calc)
+    calc.set("fullCalcOnLoad", "1")
+    return _tree(root)
+
+
 def calc_chain_changes(original):
     """The parts that dropping the calculation chain replaces or removes, and the expected
     canonical content of each replaced part."""
     workbook = workbook_part(original)
-    rels_name = relationships_part_of(workbook)
-    if rels_name not in original.namelist():
+    rels_name = entry_name(original, relationships_part_of(workbook))
+    if rels_name is None:
         return set(), {}
     rels = original.read(rels_name)
-    chain_targets = []
-    root = ElementTree.fromstring(rels)
-    for node in root:
-        if node.get("Type", "").rpartition("/")[2] == "calcChain":
-            folder = workbook.rpartition("/")[0]
-            target = node.get("Target", "")
-            chain_targets.append(target[1:] if target.startswith("/")
-                                 else (folder + "/" if folder else "") + target)
+    chain_targets = [target for _, kind, target, external in relationships(original, workbook)
+                     if kind == "calcChain" and not external]
     if not chain_targets:
         return set(), {}
-    types = original.read("[Content_Types].xml")
+    types_name = entry_name(original, "[Content_Types].xml")
+    types = original.read(types_name)
     # A damaged file may point its chain relationship at another part (a sheet); only a part
     # that is a calculation chain goes with it.
     chains = [t for t in chain_targets if "calcChain" in content_type(types, t)]
@@ -99,7 +118,7 @@ def calc_chain_changes(original):
                     node.get("PartName", "").lower() in overrides)
 
     if without_children(types, keep_type) != canonical(types):
-        expected["[Content_Types].xml"] = without_children(types, keep_type)
+        expected[types_name] = without_children(types, keep_type)
     return removed, expected
 
 
@@ -113,6 +132,9 @@ def compare_packages(original_path, converted_path, written_parts, formula_overw
         removed, rewritten = set(), {}
         if formula_overwritten:
             removed, rewritten = calc_chain_changes(original)
+        workbook = workbook_part(original)
+        if original.read(workbook) != converted.read(workbook):
+            rewritten[workbook] = with_full_calc_on_load(original.read(workbook))
         before = [i for i in original.infolist() if i.filename not in removed]
         after = converted.infolist()
         if [i.filename for i in before] != [i.filename for i in after]:
@@ -125,7 +147,8 @@ def compare_packages(original_path, converted_path, written_parts, formula_overw
             name = old.filename
             if name in rewritten:
                 if canonical(converted.read(name)) != rewritten[name]:
-                    problems.append("%s changed beyond dropping the calculation chain" % name)
+                    problems.append("%s changed beyond dropping the calculation chain or "
+                                    "asking for recalculation" % name)
                 continue
             if name in written_parts:
                 continue

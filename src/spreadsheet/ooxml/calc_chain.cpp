@@ -19,7 +19,8 @@ void dropCalcChain(const ZipPackage& package, const std::string& workbookPart,
     // may point at a sheet, which must keep its part and its content type.
     ContentTypes types(package.read(kContentTypesPart));
     if (types.contentTypeOf(chain->target).find("calcChain") == std::string::npos) return;
-    if (package.contains(chain->target)) changes.removedParts.insert(chain->target);
+    if (const auto stored = package.entryNameOf(chain->target))
+        changes.removedParts.insert(*stored);
     if (types.removeOverride(chain->target))
         changes.replacedParts[kContentTypesPart] = types.bytes();
 }

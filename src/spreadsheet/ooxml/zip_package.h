@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -18,7 +19,8 @@ struct zip;
 
 namespace brindlemark::spreadsheet::ooxml {
 
-// What a save changes in the package; every other entry is copied raw.
+// What a save changes in the package; every other entry is copied raw. Part names may be
+// spelled in any case; the entries keep the names they are stored under.
 struct PackageChanges {
     std::map<std::string, std::string> replacedParts; // part name -> new bytes
     std::set<std::string> removedParts;
@@ -32,7 +34,11 @@ class ZipPackage {
     explicit ZipPackage(const std::filesystem::path& path,
                         std::uint64_t expansionBudget = kLargestPackageExpansion);
 
+    // Part names are compared without regard to ASCII case, as packages define them: a
+    // relationship to "xl/sharedStrings.xml" finds the entry "xl/SharedStrings.xml".
     bool contains(std::string_view partName) const;
+    // The name the part is stored under, or nullopt when the package has no such part.
+    std::optional<std::string> entryNameOf(std::string_view partName) const;
     // The decompressed bytes. Throws PartError when missing or damaged.
     std::string read(std::string_view partName) const;
     const std::vector<std::string>& entryNames() const { return names_; }
@@ -46,9 +52,20 @@ class ZipPackage {
         void operator()(zip* archive) const;
     };
     void spendExpansion(const std::string& partName, std::uint64_t size) const;
+    std::optional<std::size_t> indexOf(std::string_view partName) const;
+    // The changes keyed by the names the entries are stored under.
+    struct StoredChanges {
+        std::map<std::string, const std::string*> replaced;
+        std::set<std::string> removed;
+    };
+    StoredChanges storedChanges(const PackageChanges& changes) const;
 
     std::unique_ptr<zip, ArchiveDiscarder> archive_;
     std::vector<std::string> names_;
+    // Entry index by exact name, and by name folded to lower case for the rare package
+    // whose relationships spell a part otherwise than its entry. The first entry wins.
+    std::map<std::string, std::size_t, std::less<>> indexByName_;
+    std::map<std::string, std::size_t, std::less<>> indexByFoldedName_;
     std::uint64_t fileSize_ = 0;
     std::uint64_t expansionLeft_;
     mutable std::uint64_t expanded_ = 0;
