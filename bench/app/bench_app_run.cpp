@@ -78,17 +78,18 @@ int main(int argc, char** argv) {
     const auto direct = copies(original, root / "direct", fileCount);
     const auto windowed = copies(original, root / "window", fileCount);
 
-    conversion::ScanOptions options;
-    options.position = 0; // Inch To Centimeter, the window's default
-    options.locale = numfmt::NumberLocale::fromEnvironment();
+    conversion::FileJob job;
+    job.scope = conversion::Scope::Workbook;
+    job.scan.position = 0; // Inch To Centimeter, the window's default
+    job.scan.locale = numfmt::NumberLocale::fromEnvironment();
 
     // Baseline: the conversion core alone, one application object per file.
     const auto directStart = Clock::now();
     {
-        spreadsheet::EngineSet engines(options.locale);
+        spreadsheet::EngineSet engines(job.scan.locale);
         for (const fs::path& path : direct) {
-            auto app = engines.applicationFor(path);
-            conversion::convertFile(*app, path, conversion::Scope::Workbook, std::nullopt, options);
+            conversion::convertFile(
+                [&](const fs::path& file) { return engines.applicationFor(file); }, path, job);
         }
     }
     const double directSeconds = secondsSince(directStart);

@@ -6,9 +6,11 @@
 // SettingsStore, and the button handlers report failures through HandlerSteps.
 
 #include "app/form1_controls.h"
+#include "app/run/conversion_run.h"
 #include "app/run_hooks.h"
 #include "app/startup_hooks.h"
 #include "filelist/file_list_model.h"
+#include "filelist/walk/walk_task.h"
 
 #include <QCursor>
 #include <QStringList>
@@ -121,10 +123,12 @@ class Form1 : public QWidget {
     void fillChooser();
     void restoreConversion();
     void remember(const QString& key, const QString& value);
-    // Steps 108 to 146 of the run: every listed file, with the progress window up.
-    void convertListedFiles(HandlerSteps& steps);
-    // Lets the window repaint and take clicks while a folder is walked.
-    static void processPendingEvents();
+    // Steps 108 to 146 of the run: every listed file, on a worker thread, with the progress
+    // window up; what the run did, for its closing box.
+    RunTally convertListedFiles(HandlerSteps& steps);
+    // Runs a folder walk on a worker thread behind its progress window, with the window busy
+    // meanwhile (form1_add_files.cpp). The files found, or nothing when the user cancelled.
+    std::optional<filelist::CollectedFiles> walkFolders(filelist::FolderWalk walk);
 
     DialogService& dialogs_;
     SettingsStore& settings_;

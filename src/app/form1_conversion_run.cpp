@@ -1,6 +1,8 @@
 // "Start Converting": every listed workbook in list order, each in its own application object
-// of the engine that can open it, with a modal progress window that can stop the run after
-// the file in hand. The per-file work is ConversionRun's.
+// of the engine that can open it. The files are converted on a worker thread while the
+// window stays live behind a modal progress window; whatever the run needs from the window
+// (a failure report, the block picker, the pointer) is asked for on the window's thread. The
+// per-file work is the shared conversion::convertFile, through ConversionRun.
 
 #include "app/dialog_service.h"
 #include "app/form1.h"
@@ -11,9 +13,25 @@
 #include "spreadsheet/engine_set.h"
 #include "spreadsheet/numfmt/number_locale.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 namespace brindlemark::app {
+
+namespace {
+
+// Runs work on the window's thread and waits for it: the worker needs the answer (a picked
+// block) or must not go on before the user has seen a report.
+template <typename Work>
+void onWindowThread(QObject* window, Work&& work) {
+    QMetaObject::invokeMethod(window, std::forward<Work>(work), Qt::BlockingQueuedConnection);
+}
+
+} // namespace
 
 void Form1::PushButton2_Click() {
     HandlerSteps::run(dialogs_, "PushButton2_Click", [this](HandlerSteps& steps) {
@@ -25,9 +43,15 @@ void Form1::PushButton2_Click() {
         }
         steps.step(104, [this] { setPointerState(pointer::kHourglass); });
         if (!steps.jumpIf(106, [this] { return CancelForRunningSpreadsheet(); })) {
-            convertListedFiles(steps);
-            steps.step(154, [this] {
-                dialogs_.messageBox(QStringLiteral("Done."), kProgramTitle, box::kOkOnly);
+            setBusy(true);
+            const RunTally tally = convertListedFiles(steps);
+            setBusy(false);
+            // Files that converted with something left undone (formula results that could
+            // not be refreshed) are named once, before the run's closing box.
+            if (!tally.warnings.isEmpty())
+                dialogs_.messageBox(tally.warnings.trimmed(), kProgramTitle, box::kExclamation);
+            steps.step(154, [&] {
+                dialogs_.messageBox(closingText(tally), kProgramTitle, box::kOkOnly);
             });
         }
         steps.step(156, [this] { setPointerState(pointer::kDefault); });
@@ -46,55 +70,76 @@ bool Form1::CancelForRunningSpreadsheet() {
     return dialogs_.messageBox(question, kProgramTitle, box::kYesNo) != box::kAnswerYes;
 }
 
-void Form1::convertListedFiles(HandlerSteps& steps) {
+RunTally Form1::convertListedFiles(HandlerSteps& steps) {
+    RunTally tally;
+    QStringList paths;
+    steps.step(108, [&] {
+        for (int number = 1; number <= fileList_.count(); ++number)
+            paths << fileList_.item(number);
+    });
+    tally.files = static_cast<int>(paths.size());
+    if (paths.isEmpty()) return tally;
+
+    std::atomic<bool> cancel{false};
     RunChoices choices;
     choices.scope = static_cast<conversion::Scope>(scopeCode());
     choices.options.position = conversionPosition();
     choices.options.locale = numfmt::NumberLocale::fromEnvironment();
+    choices.options.cancel = &cancel;
 
-    // One engine set serves the run; an office process it starts ends with it.
-    spreadsheet::EngineSet engines(choices.options.locale);
-    std::optional<ConversionProgressDialog> progress;
-    QString warnings;
-    ConversionRun run(
-        steps,
-        [&engines](const std::filesystem::path& path) { return engines.applicationFor(path); },
-        choices,
-        [this, &progress](spreadsheet::Workbook& workbook) -> std::optional<PickedBlock> {
-            if (!runHooks_.pickBlock) return std::nullopt;
-            QWidget* parent = progress ? static_cast<QWidget*>(&*progress) : this;
-            return runHooks_.pickBlock(workbook, parent);
-        },
-        [this] { setPointerState(pointer::kHourglass); });
+    ConversionProgressDialog progress(tally.files, this);
+    connect(&progress, &ConversionProgressDialog::canceled, this, [&] { cancel = true; });
+    progress.show();
 
-    steps.forLoop(
-        108, 146,
-        [this, &progress] {
-            const int fileCount = fileList_.count();
-            progress.emplace(fileCount, this);
-            progress->show();
-            return fileCount;
-        },
-        [&](int number) {
-            // Cancel lets the file in hand finish; the remaining ones are left alone.
-            if (progress && progress->wasCanceled()) return;
-            QString path;
-            bool listed = false;
-            steps.step(110, [&] {
-                path = fileList_.item(number);
-                listed = true;
+    // Everything the worker touches from the window goes through onWindowThread; the tally
+    // is the worker's until the thread has finished.
+    const auto work = [&] {
+        // The engines live and die on this thread: an office they start ends with it.
+        spreadsheet::EngineSet engines(choices.options.locale);
+        ConversionRun run(
+            [&engines](const std::filesystem::path& path) { return engines.applicationFor(path); },
+            choices,
+            [&](spreadsheet::Workbook& workbook) {
+                std::optional<PickedBlock> block;
+                onWindowThread(this, [&] {
+                    if (runHooks_.pickBlock) block = runHooks_.pickBlock(workbook, &progress);
+                });
+                return block;
+            },
+            [&](int number, const QString& description) {
+                onWindowThread(this, [&] { steps.fail(number, description); });
+            },
+            [this](int) {
+                QMetaObject::invokeMethod(
+                    this, [this] { setPointerState(pointer::kHourglass); }, Qt::QueuedConnection);
             });
-            if (!listed) return;
-            if (progress) progress->showFile(number, path);
-            for (const std::string& warning : run.convertFile(path).warnings)
-                warnings += path + QStringLiteral(": ") + QString::fromStdString(warning) +
-                            QStringLiteral("\n\n");
-        });
-    progress.reset();
-    // Files that converted with something left undone (formula results that could not be
-    // refreshed) are named once, before the run's closing box.
-    if (!warnings.isEmpty())
-        dialogs_.messageBox(warnings.trimmed(), kProgramTitle, box::kExclamation);
+        for (int number = 1; number <= tally.files && !cancel; ++number) {
+            const QString path = paths[number - 1];
+            QMetaObject::invokeMethod(
+                &progress, [&progress, number, path] { progress.showFile(number, path); },
+                Qt::QueuedConnection);
+            const FileRunResult result = run.convertFile(path);
+            if (result.saved) ++tally.converted;
+            for (const std::string& warning : result.warnings)
+                tally.warnings += path + QStringLiteral(": ") + QString::fromStdString(warning) +
+                                  QStringLiteral("\n\n");
+            QMetaObject::invokeMethod(
+                &progress, [&progress, number] { progress.showFinishedFiles(number); },
+                Qt::QueuedConnection);
+        }
+    };
+    std::unique_ptr<QThread> worker(QThread::create(work));
+    QEventLoop loop;
+    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    // The program may be quitting while a file is still in hand: stop it, and keep serving
+    // what it asks of this thread until it has stopped.
+    cancel = true;
+    while (!worker->wait(QDeadlineTimer(20)))
+        QCoreApplication::processEvents();
+    tally.cancelled = cancel.load() && progress.wasCanceled();
+    return tally;
 }
 
 } // namespace brindlemark::app

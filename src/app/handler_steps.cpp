@@ -41,6 +41,12 @@ void HandlerSteps::report(const std::exception_ptr& failure) {
                         kErrorReportTitle, box::kExclamation);
 }
 
+void HandlerSteps::fail(int number, const QString& description) {
+    current_ = number;
+    dialogs_.messageBox(reportText(description, location_, number), kErrorReportTitle,
+                        box::kExclamation);
+}
+
 void HandlerSteps::step(int number, const std::function<void()>& statement) {
     current_ = number;
     try {

@@ -50,6 +50,10 @@ class HandlerSteps {
     void forLoop(int headNumber, int nextNumber, const std::function<int()>& last,
                  const std::function<void(int)>& body);
 
+    // A statement that ran and failed elsewhere (on a worker thread of the handler), reported
+    // as if it had failed here; call it on the window's thread.
+    void fail(int number, const QString& description);
+
     // The number of the statement that runs or ran last; 0 before the first one.
     int currentStep() const { return current_; }
     const QString& location() const { return location_; }

@@ -2,6 +2,7 @@
 
 #include "cli/file_turns.h"
 #include "conversion/file_conversion.h"
+#include "platform/path_text.h"
 #include "spreadsheet/numfmt/number_locale.h"
 
 #include <atomic>
@@ -40,36 +41,40 @@ FileReport convertOne(spreadsheet::EngineSet& engines, const CliOptions& options
                       const numfmt::NumberLocale& locale, const std::filesystem::path& path) {
     FileReport report;
     std::ostringstream listing;
-    conversion::ScanOptions scan;
-    scan.position = options.position;
-    scan.locale = locale;
-    scan.dryRun = options.dryRun;
+    conversion::FileJob job;
+    job.scope = options.scope;
+    job.backup = options.backup;
+    job.scan.position = options.position;
+    job.scan.locale = locale;
+    job.scan.dryRun = options.dryRun;
     if (options.dryRun) {
-        scan.observer = [&](const conversion::CellVisit& visit) {
-            listing << path.string() << '\t' << oneLine(visit.sheet.name()) << '\t'
+        job.scan.observer = [&](const conversion::CellVisit& visit) {
+            listing << platform::utf8(path) << '\t' << oneLine(visit.sheet.name()) << '\t'
                     << spreadsheet::formatCellAddress(visit.cell) << '\t' << oneLine(visit.text)
                     << '\t' << (visit.numeric ? "numeric" : "skip") << '\t'
                     << (visit.newValue ? shortestText(*visit.newValue) : "") << '\t'
                     << visit.skipReason << '\n';
         };
     }
-    try {
-        auto application = engines.applicationFor(path);
-        const auto outcome = conversion::convertFile(*application, path, options.scope,
-                                                     options.block, scan, options.backup);
-        report.ok = true;
-        report.warnings = outcome.warnings;
-        const auto count = std::to_string(outcome.scan.cellsConverted);
-        if (options.dryRun)
-            report.message = path.string() + ": " + count + " cells would be converted";
-        else if (outcome.saved)
-            report.message = path.string() + ": " + count + " cells converted";
-        else
-            report.message = path.string() + ": nothing to convert, file left unchanged";
-    } catch (const std::exception& error) {
-        report.message = path.string() + ": " + error.what();
-    }
+    conversion::FileEvents events;
+    events.chooseBlock = [&](spreadsheet::Workbook&) { return options.block; };
+    const auto outcome = conversion::convertFile(
+        [&](const std::filesystem::path& file) { return engines.applicationFor(file); }, path, job,
+        events);
+    report.warnings = outcome.warnings;
     report.listing = listing.str();
+    if (outcome.failure) {
+        report.message = platform::utf8(path) + ": " + *outcome.failure;
+        return report;
+    }
+    report.ok = true;
+    const auto count = std::to_string(outcome.scan.cellsConverted);
+    if (options.dryRun)
+        report.message = platform::utf8(path) + ": " + count + " cells would be converted";
+    else if (outcome.saved)
+        report.message = platform::utf8(path) + ": " + count + " cells converted";
+    else
+        report.message = platform::utf8(path) + ": nothing to convert, file left unchanged";
     return report;
 }
 
@@ -88,16 +93,27 @@ BatchSummary convertFiles(const CliOptions& options, std::ostream& out, std::ost
         // Each worker has its own engines: an office process is never shared between threads.
         spreadsheet::EngineSet engines(locale, options.engine);
         for (std::size_t index = next++; index < total; index = next++) {
+            const auto& path = options.files[index];
+            // A job takes its turn on every path it writes: the file and its backup.
             const FileReport report = [&] {
-                const auto turn = turns.wait(options.files[index]);
-                return convertOne(engines, options, locale, options.files[index]);
+                try {
+                    const auto turn = options.backup
+                                          ? turns.wait({path, conversion::backupPathFor(path)})
+                                          : turns.wait({path});
+                    return convertOne(engines, options, locale, path);
+                } catch (const std::exception& error) {
+                    return FileReport{false, {}, platform::utf8(path) + ": " + error.what(), {}};
+                } catch (...) {
+                    return FileReport{
+                        false, {}, platform::utf8(path) + ": the conversion failed", {}};
+                }
             }();
             const std::lock_guard lock(outputMutex);
             if (showProgress) err << "\r\033[K";
             out << report.listing;
             for (const auto& warning : report.warnings)
-                err << "brindlemark-convert: warning: " << options.files[index].string() << ": "
-                    << warning << '\n';
+                err << "brindlemark-convert: warning: " << platform::utf8(options.files[index])
+                    << ": " << warning << '\n';
             if (report.ok) {
                 ++summary.converted;
                 out << report.message << '\n';
@@ -108,7 +124,7 @@ BatchSummary convertFiles(const CliOptions& options, std::ostream& out, std::ost
             out.flush();
             if (showProgress)
                 err << '[' << summary.converted + summary.failed << '/' << total << "] "
-                    << options.files[index].filename().string() << std::flush;
+                    << platform::utf8(options.files[index].filename()) << std::flush;
         }
     };
 

@@ -57,12 +57,21 @@ void convertRange(Worksheet& sheet, const CellRange& range, const ScanOptions& o
                   ScanResult& result) {
     // Cells never stored display nothing and are skipped, so only stored ones are visited.
     CellAddress current = range.first;
+    std::uint32_t visited = 0;
+    const auto checkCancel = [&] {
+        if (options.cancel && options.cancel->load(std::memory_order_relaxed))
+            throw ScanCancelled();
+    };
+    checkCancel();
     try {
         sheet.forEachStoredCell(range, [&](CellAddress cell) {
+            if ((++visited & 4095) == 0) checkCancel();
             current = cell;
             convertCell(sheet, cell, options, result);
         });
     } catch (const ScanError&) {
+        throw;
+    } catch (const ScanCancelled&) {
         throw;
     } catch (const std::exception& error) {
         throw ScanError(error.what(), sheet.name(), current);

@@ -7,6 +7,7 @@
 #include "spreadsheet/automation.h"
 #include "spreadsheet/numfmt/number_locale.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -32,6 +33,14 @@ struct ScanOptions {
     numfmt::NumberLocale locale = numfmt::NumberLocale::usEnglish();
     bool dryRun = false; // look and report, write nothing
     std::function<void(const CellVisit&)> observer;
+    // Set from another thread to stop the scan: it is checked every few thousand cells.
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+// A scan stopped through the cancel flag. Like a failed scan, its workbook must not be saved.
+class ScanCancelled : public std::runtime_error {
+  public:
+    ScanCancelled() : std::runtime_error("The conversion was cancelled.") {}
 };
 
 struct ScanResult {

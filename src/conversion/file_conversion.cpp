@@ -1,10 +1,14 @@
 #include "conversion/file_conversion.h"
 
+#include "platform/file_replace.h"
+#include "platform/path_text.h"
+#include "spreadsheet/name_text.h"
 #include "spreadsheet/workbook_file.h"
 
 namespace brindlemark::conversion {
 
 using spreadsheet::AutomationError;
+using spreadsheet::quoted;
 
 std::optional<Scope> scopeFromName(std::string_view name) {
     if (name == "workbook") return Scope::Workbook;
@@ -18,8 +22,8 @@ spreadsheet::Worksheet& blockSheet(spreadsheet::Workbook& workbook,
     if (!sheetName) return workbook.activeSheet();
     for (std::size_t i = 0; i < workbook.worksheetCount(); ++i)
         if (workbook.worksheet(i).name() == *sheetName) return workbook.worksheet(i);
-    throw AutomationError(workbook.path().string() + " has no worksheet named \"" + *sheetName +
-                          "\".");
+    throw AutomationError(platform::utf8(workbook.path()) + " has no worksheet named \"" +
+                          *sheetName + "\".");
 }
 
 ScanResult scanWorkbook(spreadsheet::Workbook& workbook, Scope scope,
@@ -42,7 +46,10 @@ ScanResult scanWorkbook(spreadsheet::Workbook& workbook, Scope scope,
 
 std::filesystem::path backupPathFor(const std::filesystem::path& path) {
     std::filesystem::path backup = path;
-    backup.replace_filename(path.stem().string() + ".bak" + path.extension().string());
+    std::filesystem::path name = path.stem();
+    name += ".bak";
+    name += path.extension();
+    backup.replace_filename(name);
     return backup;
 }
 
@@ -54,12 +61,11 @@ bool saveIfModified(spreadsheet::Workbook& workbook, bool backup) {
         try {
             spreadsheet::replaceFileAtomically(
                 backupPathFor(workbook.path()), [&](const std::filesystem::path& temporary) {
-                    std::filesystem::copy_file(workbook.path(), temporary,
-                                               std::filesystem::copy_options::overwrite_existing);
+                    platform::copyFileContent(workbook.path(), temporary);
                 });
         } catch (const std::exception& error) {
-            throw AutomationError("Could not keep a backup of " + workbook.path().string() + ": " +
-                                  error.what());
+            throw AutomationError("Could not keep a backup of " + platform::utf8(workbook.path()) +
+                                  ": " + error.what());
         }
     }
     workbook.save();
@@ -68,37 +74,112 @@ bool saveIfModified(spreadsheet::Workbook& workbook, bool backup) {
 
 namespace {
 
-// Quits the application however the conversion ends, so nothing unsaved reaches the disk.
-class QuitOnExit {
+bool cancelRequested(const ScanOptions& options) {
+    return options.cancel && options.cancel->load(std::memory_order_relaxed);
+}
+
+// Runs the steps of one file: announces each, and turns any failure into a report, so that
+// no exception of any engine ends the caller's batch.
+class StepRunner {
   public:
-    explicit QuitOnExit(spreadsheet::Application& application) : application_(application) {}
-    ~QuitOnExit() {
+    StepRunner(const FileEvents& events, FileOutcome& outcome)
+        : events_(events), outcome_(outcome) {}
+
+    bool run(FileStep step, const std::function<void()>& work) {
+        if (events_.starting) events_.starting(step);
         try {
-            application_.quit();
+            work();
+            return true;
+        } catch (const std::exception& error) {
+            fail(step, error.what());
         } catch (...) {
-            // Quitting only discards; a failure here changes nothing on disk.
+            fail(step, "the spreadsheet engine failed without saying why");
         }
+        return false;
     }
-    QuitOnExit(const QuitOnExit&) = delete;
-    QuitOnExit& operator=(const QuitOnExit&) = delete;
 
   private:
-    spreadsheet::Application& application_;
+    void fail(FileStep step, const std::string& message) {
+        if (!outcome_.failure) outcome_.failure = message;
+        if (events_.failed) events_.failed(step, message);
+    }
+
+    const FileEvents& events_;
+    FileOutcome& outcome_;
 };
+
+// The scan of the scope. A scan stopped part-way leaves new values in memory only: the
+// workbook is discarded, which the message says.
+void scanStep(StepRunner& steps, spreadsheet::Workbook& workbook, const std::filesystem::path& path,
+              const FileJob& job, const std::optional<spreadsheet::SheetRangeReference>& block,
+              FileOutcome& outcome) {
+    steps.run(FileStep::Scan, [&] {
+        try {
+            outcome.scan = scanWorkbook(workbook, job.scope, block, job.scan);
+            outcome.scanned = true;
+        } catch (const ScanCancelled&) {
+            outcome.cancelled = true;
+        } catch (const std::exception& error) {
+            const std::string cause = error.what();
+            const bool namesFile = cause.find(platform::utf8(path)) != std::string::npos;
+            throw AutomationError(cause + ". " + (namesFile ? "The workbook" : quoted(path)) +
+                                  " was not saved and is unchanged.");
+        }
+    });
+}
 
 } // namespace
 
-FileOutcome convertFile(spreadsheet::Application& application, const std::filesystem::path& path,
-                        Scope scope, const std::optional<spreadsheet::SheetRangeReference>& block,
-                        const ScanOptions& options, bool backup) {
-    // What an earlier, interrupted save of this file left behind goes before this one starts.
-    if (!options.dryRun) spreadsheet::removeStaleReplacements(path);
-    QuitOnExit quit(application);
-    spreadsheet::Workbook& workbook = application.open(path);
+FileOutcome convertFile(const ApplicationFactory& newApplication, const std::filesystem::path& path,
+                        const FileJob& job, const FileEvents& events) {
     FileOutcome outcome;
-    outcome.scan = scanWorkbook(workbook, scope, block, options);
-    if (!options.dryRun) outcome.saved = saveIfModified(workbook, backup);
-    outcome.warnings = workbook.warnings();
+    if (cancelRequested(job.scan)) {
+        outcome.cancelled = true;
+        return outcome;
+    }
+    StepRunner steps(events, outcome);
+    std::unique_ptr<spreadsheet::Application> application;
+    steps.run(FileStep::Open, [&] {
+        // What an earlier, interrupted save of this file left behind goes first.
+        if (!job.scan.dryRun) spreadsheet::removeStaleReplacements(path);
+        application = newApplication(path);
+        application->open(path);
+        outcome.opened = true;
+    });
+    spreadsheet::Workbook* workbook = nullptr;
+    if (outcome.opened) {
+        steps.run(FileStep::FindWorkbook, [&] {
+            const std::size_t count = application->workbookCount();
+            if (count == 0)
+                throw AutomationError(quoted(path) + " was opened but no workbook is open.");
+            workbook = &application->workbook(count - 1); // the one just opened
+        });
+    }
+    if (workbook) {
+        std::optional<spreadsheet::SheetRangeReference> block;
+        const bool ready = job.scope != Scope::Block || steps.run(FileStep::PickBlock, [&] {
+            if (events.chooseBlock) block = events.chooseBlock(*workbook);
+            if (!block)
+                throw AutomationError("No block of cells was chosen for " + quoted(path) +
+                                      "; the workbook was left unchanged.");
+            blockSheet(*workbook, block->sheetName);
+        });
+        if (ready && cancelRequested(job.scan)) outcome.cancelled = true;
+        if (ready && !outcome.cancelled) scanStep(steps, *workbook, path, job, block, outcome);
+        if (outcome.scanned && !job.scan.dryRun) {
+            steps.run(FileStep::Save,
+                      [&] { outcome.saved = saveIfModified(*workbook, job.backup); });
+        }
+        outcome.warnings = workbook->warnings();
+    }
+    // Quitting discards whatever was not saved, so nothing half-converted reaches the disk.
+    if (application) {
+        workbook = nullptr;
+        steps.run(FileStep::Quit, [&] {
+            const std::unique_ptr<spreadsheet::Application> done = std::move(application);
+            done->quit();
+        });
+    }
     return outcome;
 }
 

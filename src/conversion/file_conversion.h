@@ -1,11 +1,16 @@
 #pragma once
-// Converting one workbook file: open it, run the scan of the chosen scope, save it only when
-// the scan finished and changed something. Shared by the window and the command line.
+// Converting one workbook file, the same for the window and the command line: open it in a
+// new application object, choose the block (block scope), scan the scope, save it when the
+// scan finished and changed something, quit the application. Each step is announced to the
+// caller before it runs and each failure reported, so the window can number its statements
+// and the command line can write its lines from the same run of the same code.
 
 #include "conversion/cell_scan.h"
 #include "spreadsheet/automation.h"
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,17 +41,46 @@ std::filesystem::path backupPathFor(const std::filesystem::path& path);
 // was on disk is first copied to its backup path.
 bool saveIfModified(spreadsheet::Workbook& workbook, bool backup);
 
-struct FileOutcome {
-    ScanResult scan;
-    bool saved = false;
-    std::vector<std::string> warnings; // from the engine, one sentence each
+// The steps of one file, in the order they run.
+enum class FileStep { Open, FindWorkbook, PickBlock, Scan, Save, Quit };
+
+// What to do with each file.
+struct FileJob {
+    Scope scope = Scope::None;
+    ScanOptions scan; // conversion, locale, dry run, cell listing, cancel flag
+    bool backup = false;
 };
 
-// Opens the file in the application, scans and saves; the application is quit in every case,
-// which discards a workbook whose scan failed. Failures propagate (ScanError,
-// AutomationError, std::exception) and leave the file as it was.
-FileOutcome convertFile(spreadsheet::Application& application, const std::filesystem::path& path,
-                        Scope scope, const std::optional<spreadsheet::SheetRangeReference>& block,
-                        const ScanOptions& options, bool backup = false);
+// What the caller hears of a file's conversion and how it steers it; all may stay empty.
+struct FileEvents {
+    // Before each step runs.
+    std::function<void(FileStep)> starting;
+    // A step failed; message names the file and the cause, ready to show.
+    std::function<void(FileStep, const std::string& message)> failed;
+    // The block to convert (block scope); nothing when none was chosen (the user cancelled).
+    std::function<std::optional<spreadsheet::SheetRangeReference>(spreadsheet::Workbook&)>
+        chooseBlock;
+};
+
+struct FileOutcome {
+    bool opened = false;    // the application opened the workbook
+    bool scanned = false;   // the scan of the scope ran to its end (no scope counts as done)
+    bool saved = false;     // the file on disk was rewritten
+    bool cancelled = false; // stopped through the cancel flag: nothing was saved
+    ScanResult scan;
+    std::vector<std::string> warnings; // from the engine, one sentence each
+    std::optional<std::string> failure; // the first step that failed, as reported
+};
+
+using ApplicationFactory =
+    std::function<std::unique_ptr<spreadsheet::Application>(const std::filesystem::path&)>;
+
+// Runs the steps for the file. A failed step is reported and ends the file's work: the
+// steps after it need what it should have given (a failed or cancelled scan is never saved,
+// so the file stays as it was); the application, once created, is always quit. Nothing is
+// thrown: every failure, whatever its type, is reported through events and the outcome.
+FileOutcome convertFile(const ApplicationFactory& newApplication,
+                        const std::filesystem::path& path, const FileJob& job,
+                        const FileEvents& events = {});
 
 } // namespace brindlemark::conversion

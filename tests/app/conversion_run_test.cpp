@@ -1,6 +1,7 @@
 // The per-file run without a window: application objects, pointer statements and saving,
 // on real workbook files.
 
+#include "app/handler_steps.h"
 #include "app/run/conversion_run.h"
 #include "recording_dialog_service.h"
 #include "test_workbooks.h"
@@ -43,7 +44,6 @@ class ConversionRunTest : public ::testing::Test {
         choices.scope = scope;
         choices.options.position = 0; // Inch To Centimeter
         return app::ConversionRun(
-            steps,
             [this](const std::filesystem::path& path) -> std::unique_ptr<spreadsheet::Application> {
                 auto real = engines.applicationFor(path);
                 ++created;
@@ -54,7 +54,8 @@ class ConversionRunTest : public ::testing::Test {
                 std::optional<app::PickedBlock> answer = block;
                 return answer;
             },
-            [this] { hourglassAt.push_back(steps.currentStep()); });
+            [this](int number, const QString& description) { steps.fail(number, description); },
+            [this](int number) { hourglassAt.push_back(number); });
     }
 
     QTemporaryDir temp;

@@ -6,9 +6,11 @@
 #include "test_workbooks.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThread>
 
 namespace brindlemark::testing {
 namespace {
@@ -231,27 +233,77 @@ TEST_F(ConversionRunOnForm, BlockScopeShowsOnePickerPerFileAndCancelLeavesThatFi
     EXPECT_EQ(window.pointerState(), app::pointer::kDefault);
 }
 
-TEST_F(ConversionRunOnForm, CancelInTheProgressWindowStopsAfterTheFileInHand) {
-    const auto first = workbook("One.xlsx", {1});
+// The run works on a worker thread: the picker is answered on the window's thread while the
+// progress window is up, the buttons that start more work are disabled, and Cancel is
+// acknowledged at once. The workbook in hand, a large one, is discarded unsaved.
+TEST_F(ConversionRunOnForm, CancelStopsInsideTheFileInHandAndLeavesItAndTheRestUntouched) {
+    std::vector<double> manyValues(20000);
+    for (std::size_t i = 0; i < manyValues.size(); ++i)
+        manyValues[i] = static_cast<double>(i);
+    const auto first = workbook("One.xlsx", manyValues);
     const auto second = workbook("Two.xlsx", {1});
+    const std::string firstBefore = fileBytes(first);
     const std::string secondBefore = fileBytes(second);
     app::Form1& window = formListing({first, second});
     window.controls().Option5->setChecked(true);
-    blockAnswers = {app::PickedBlock{0, {{1, 1}, {1, 1}}}, app::PickedBlock{0, {{1, 1}, {1, 1}}}};
+    blockAnswers = {app::PickedBlock{0, {{1, 1}, {20000, 2}}},
+                    app::PickedBlock{0, {{1, 1}, {1, 1}}}};
     QString shownWhilePicking;
+    QString cancelAcknowledged;
+    bool startDisabled = false;
+    bool pickedOnWindowThread = false;
     whilePicking = [&] {
+        pickedOnWindowThread = QThread::currentThread() == window.thread();
         app::ConversionProgressDialog* progress = progressWindow();
         ASSERT_NE(progress, nullptr);
         shownWhilePicking = progress->counterText() + " " + progress->fileText();
+        startDisabled = !window.controls().PushButton2->isEnabled() &&
+                        !window.controls().PushButton7->isEnabled();
         progress->cancelButton().click();
+        cancelAcknowledged = progress->cancelButton().text();
     };
     window.controls().PushButton2->click();
 
+    EXPECT_TRUE(pickedOnWindowThread);
     EXPECT_EQ(shownWhilePicking, "File 1 of 2 One.xlsx");
+    EXPECT_TRUE(startDisabled);
+    EXPECT_EQ(cancelAcknowledged, QStringLiteral("Cancelling…"));
     EXPECT_EQ(pickedIn.size(), 1u);
-    EXPECT_DOUBLE_EQ(numberAt(first, 0, {1, 1}), kCentimetresPerInch) << "the file in hand ends";
+    EXPECT_EQ(fileBytes(first), firstBefore) << "the file in hand is discarded";
     EXPECT_EQ(fileBytes(second), secondBefore);
-    EXPECT_EQ(boxTexts(), std::vector<QString>{"Done."});
+    EXPECT_EQ(boxTexts(),
+              std::vector<QString>{"Cancelled. 0 of 2 files were converted; 2 were left untouched."});
+    EXPECT_TRUE(window.controls().PushButton2->isEnabled());
+    EXPECT_EQ(window.pointerState(), app::pointer::kDefault);
+}
+
+// The window and the command line convert through the same per-file code: the same files
+// come out byte for byte the same.
+TEST_F(ConversionRunOnForm, TheWindowAndTheCommandLineGiveTheSameFiles) {
+    const std::vector<std::vector<double>> contents = {{1, 2.5, -3}, {0.125, 1e6}, {42}};
+    std::vector<std::filesystem::path> viaWindow;
+    std::vector<std::filesystem::path> viaCommandLine;
+    QStringList arguments = {"--conversion", "Inch To Centimeter", "--scope", "workbook"};
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        viaWindow.push_back(workbook("Window" + std::to_string(i) + ".xlsx", contents[i]));
+        viaCommandLine.push_back(folder() / ("Line" + std::to_string(i) + ".xlsx"));
+        std::filesystem::copy_file(viaWindow.back(), viaCommandLine.back());
+        arguments << qPath(viaCommandLine.back());
+    }
+    app::Form1& window = formListing(viaWindow);
+    window.controls().Option3->setChecked(true);
+    window.controls().Combo1->setCurrentIndex(0); // Inch To Centimeter
+    window.controls().PushButton2->click();
+    ASSERT_EQ(boxTexts(), std::vector<QString>{"Done."});
+
+    QProcess converter;
+    converter.start(QStringLiteral(BRINDLEMARK_CONVERT), arguments);
+    ASSERT_TRUE(converter.waitForFinished(60000));
+    ASSERT_EQ(converter.exitCode(), 0) << converter.readAllStandardError().toStdString();
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        EXPECT_DOUBLE_EQ(numberAt(viaWindow[i], 0, {1, 1}), contents[i][0] * kCentimetresPerInch);
+        EXPECT_EQ(fileBytes(viaWindow[i]), fileBytes(viaCommandLine[i])) << i;
+    }
 }
 
 } // namespace

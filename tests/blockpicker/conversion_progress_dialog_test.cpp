@@ -19,35 +19,19 @@ TEST(ConversionProgressDialog, ShowsTheFileNumberAndName) {
     EXPECT_FALSE(dialog.wasCanceled());
 }
 
-// The run's loop as the window drives it: ask before each file, show it, convert it.
-int runFiles(ConversionProgressDialog& dialog, const QStringList& files,
-             const std::function<void(int)>& convert) {
-    int converted = 0;
-    for (int i = 0; i < files.size(); ++i) {
-        if (dialog.wasCanceled()) break;
-        dialog.showFile(i + 1, files[i]);
-        convert(i + 1);
-        ++converted;
-    }
-    return converted;
-}
-
-TEST(ConversionProgressDialog, CancelStopsAfterTheFileInHand) {
+TEST(ConversionProgressDialog, CancelIsAcknowledgedAtOnceAndAskedOnlyOnce) {
     ConversionProgressDialog dialog(4);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QSignalSpy canceled(&dialog, &ConversionProgressDialog::canceled);
-
-    // The click arrives while file 2 is being shown; file 2 is still finished.
-    const int converted = runFiles(dialog, {"a.xlsx", "b.xlsx", "c.xlsx", "d.xlsx"}, [&](int n) {
-        if (n == 1)
-            QTimer::singleShot(0, &dialog.cancelButton(),
-                               [&] { QTest::mouseClick(&dialog.cancelButton(), Qt::LeftButton); });
-    });
-    EXPECT_EQ(converted, 2);
+    dialog.showFile(2, "b.xlsx");
+    QTest::mouseClick(&dialog.cancelButton(), Qt::LeftButton);
     EXPECT_TRUE(dialog.wasCanceled());
     EXPECT_EQ(canceled.count(), 1);
     EXPECT_FALSE(dialog.cancelButton().isEnabled());
+    EXPECT_EQ(dialog.cancelButton().text(), QStringLiteral("Cancelling…"));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_EQ(canceled.count(), 1);
 }
 
 TEST(ConversionProgressDialog, EscapeAsksToStopWithoutClosingTheWindow) {
@@ -59,11 +43,16 @@ TEST(ConversionProgressDialog, EscapeAsksToStopWithoutClosingTheWindow) {
     EXPECT_TRUE(dialog.isVisible());
 }
 
-TEST(ConversionProgressDialog, RunWithoutCancelConvertsEveryFile) {
+TEST(ConversionProgressDialog, TheBarFollowsTheFilesDone) {
     ConversionProgressDialog dialog(3);
     dialog.show();
-    EXPECT_EQ(runFiles(dialog, {"a", "b", "c"}, [](int) {}), 3);
+    for (int number = 1; number <= 3; ++number) {
+        dialog.showFile(number, QString::number(number) + ".xlsx");
+        EXPECT_EQ(dialog.progressValue(), number - 1);
+        dialog.showFinishedFiles(number);
+    }
     EXPECT_EQ(dialog.counterText(), "File 3 of 3");
+    EXPECT_EQ(dialog.progressValue(), 3);
 }
 
 } // namespace

@@ -205,36 +205,90 @@ class MemoryApplication : public spreadsheet::Application {
     MemoryWorkbook& book_;
 };
 
-TEST(FileConversion, SavesOnlyAWorkbookThatChanged) {
+// Lends the test's application to the conversion, which quits it when done.
+class LentApplication : public spreadsheet::Application {
+  public:
+    explicit LentApplication(MemoryApplication& real) : real_(real) {}
+    std::string name() const override { return real_.name(); }
+    spreadsheet::Workbook& open(const std::filesystem::path& path) override {
+        return real_.open(path);
+    }
+    std::size_t workbookCount() const override { return real_.workbookCount(); }
+    spreadsheet::Workbook& workbook(std::size_t index) override { return real_.workbook(index); }
+    void quit() override { real_.quit(); }
+
+  private:
+    MemoryApplication& real_;
+};
+
+ApplicationFactory lend(MemoryApplication& application) {
+    return [&application](const std::filesystem::path&) {
+        return std::make_unique<LentApplication>(application);
+    };
+}
+
+FileJob jobFor(Scope scope, std::string_view conversion) {
+    return FileJob{scope, optionsFor(conversion), false};
+}
+
+// The steps announced and the ones that failed, in order.
+struct StepLog {
+    std::vector<FileStep> started;
+    std::vector<std::pair<FileStep, std::string>> failed;
+    std::optional<spreadsheet::SheetRangeReference> block;
+
+    FileEvents events() {
+        FileEvents events;
+        events.starting = [this](FileStep step) { started.push_back(step); };
+        events.failed = [this](FileStep step, const std::string& message) {
+            failed.emplace_back(step, message);
+        };
+        events.chooseBlock = [this](spreadsheet::Workbook&) { return block; };
+        return events;
+    }
+};
+
+TEST(FileConversion, SavesOnlyAWorkbookThatChangedAndAnnouncesEveryStep) {
     MemoryWorkbook book;
     MemorySheet& sheet = book.addSheet("Sheet1");
     sheet.putText({1, 1}, "none here");
     MemoryApplication application(book);
-    auto outcome = convertFile(application, "x.xlsx", Scope::Workbook, std::nullopt,
-                               optionsFor("Feet To Inch"));
+    StepLog log;
+    auto outcome = convertFile(lend(application), "x.xlsx",
+                               jobFor(Scope::Workbook, "Feet To Inch"), log.events());
     EXPECT_FALSE(outcome.saved);
     EXPECT_EQ(book.saves, 0);
     EXPECT_EQ(application.quits, 1);
+    EXPECT_EQ(log.started, (std::vector<FileStep>{FileStep::Open, FileStep::FindWorkbook,
+                                                  FileStep::Scan, FileStep::Save, FileStep::Quit}));
+    EXPECT_TRUE(log.failed.empty());
 
     sheet.putNumber({2, 1}, 1, "1");
-    outcome = convertFile(application, "x.xlsx", Scope::Workbook, std::nullopt,
-                          optionsFor("Feet To Inch"));
+    outcome = convertFile(lend(application), "x.xlsx", jobFor(Scope::Workbook, "Feet To Inch"));
     EXPECT_TRUE(outcome.saved);
     EXPECT_EQ(book.saves, 1);
+    EXPECT_FALSE(outcome.failure);
 }
 
-TEST(FileConversion, FailedScanIsNeverSavedAndTheApplicationQuits) {
+TEST(FileConversion, FailedScanIsReportedNeverSavedAndTheApplicationQuits) {
     MemoryWorkbook book;
     MemorySheet& sheet = book.addSheet("Sheet1");
     sheet.putNumber({1, 1}, 1, "1");
     sheet.putNumber({1, 2}, 1, "1");
     sheet.lock({1, 2});
     MemoryApplication application(book);
-    EXPECT_THROW(convertFile(application, "x.xlsx", Scope::ActiveSheet, std::nullopt,
-                             optionsFor("Feet To Inch")),
-                 ScanError);
+    StepLog log;
+    const auto outcome = convertFile(lend(application), "x.xlsx",
+                                     jobFor(Scope::ActiveSheet, "Feet To Inch"), log.events());
+    EXPECT_FALSE(outcome.scanned);
     EXPECT_EQ(book.saves, 0);
     EXPECT_EQ(application.quits, 1);
+    ASSERT_EQ(log.failed.size(), 1u);
+    EXPECT_EQ(log.failed[0].first, FileStep::Scan);
+    EXPECT_NE(log.failed[0].second.find("Sheet1!B1"), std::string::npos) << log.failed[0].second;
+    EXPECT_NE(log.failed[0].second.find("was not saved and is unchanged"), std::string::npos);
+    EXPECT_EQ(outcome.failure, log.failed[0].second);
+    EXPECT_EQ(log.started.back(), FileStep::Quit);
 }
 
 TEST(FileConversion, BlockNamesItsSheetOrUsesTheActiveOne) {
@@ -244,18 +298,51 @@ TEST(FileConversion, BlockNamesItsSheetOrUsesTheActiveOne) {
     first.putNumber({2, 2}, 1, "1");
     other.putNumber({2, 2}, 1, "1");
     MemoryApplication application(book);
-    const auto reference = spreadsheet::parseSheetRangeReference("'My Sheet'!B2:D9");
-    convertFile(application, "x.xlsx", Scope::Block, reference, optionsFor("Feet To Inch"));
+    StepLog log;
+    log.block = spreadsheet::parseSheetRangeReference("'My Sheet'!B2:D9");
+    convertFile(lend(application), "x.xlsx", jobFor(Scope::Block, "Feet To Inch"), log.events());
     EXPECT_TRUE(first.writes.empty());
     EXPECT_EQ(numberAt(other, {2, 2}), 12.0);
 
-    const auto missing = spreadsheet::parseSheetRangeReference("Nowhere!A1");
-    EXPECT_THROW(
-        convertFile(application, "x.xlsx", Scope::Block, missing, optionsFor("Feet To Inch")),
-        spreadsheet::AutomationError);
-    EXPECT_THROW(
-        convertFile(application, "x.xlsx", Scope::Block, std::nullopt, optionsFor("Feet To Inch")),
-        spreadsheet::AutomationError);
+    // A sheet the workbook does not have, and no block at all (the picker was cancelled).
+    for (const auto& block : {spreadsheet::parseSheetRangeReference("Nowhere!A1"),
+                              std::optional<spreadsheet::SheetRangeReference>()}) {
+        StepLog refused;
+        refused.block = block;
+        const auto outcome = convertFile(lend(application), "x.xlsx",
+                                         jobFor(Scope::Block, "Feet To Inch"), refused.events());
+        ASSERT_EQ(refused.failed.size(), 1u);
+        EXPECT_EQ(refused.failed[0].first, FileStep::PickBlock);
+        EXPECT_FALSE(outcome.scanned);
+        EXPECT_EQ(refused.started.back(), FileStep::Quit);
+    }
+    EXPECT_EQ(book.saves, 1);
+}
+
+TEST(FileConversion, ACancelledScanIsDiscardedAndACancelledRunOpensNothing) {
+    MemoryWorkbook book;
+    MemorySheet& sheet = book.addSheet("Sheet1");
+    for (int row = 1; row <= 10000; ++row)
+        sheet.putNumber({row, 1}, row, std::to_string(row));
+    MemoryApplication application(book);
+    std::atomic<bool> cancel{false};
+    FileJob job = jobFor(Scope::Workbook, "Feet To Inch");
+    job.scan.cancel = &cancel;
+    // Cancelled while the scan is under way: it stops within a few thousand cells.
+    job.scan.observer = [&](const CellVisit&) { cancel = true; };
+    auto outcome = convertFile(lend(application), "x.xlsx", job);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_FALSE(outcome.scanned);
+    EXPECT_LT(outcome.scan.cellsConverted, 5000);
+    EXPECT_EQ(book.saves, 0);
+    EXPECT_EQ(application.quits, 1);
+    EXPECT_FALSE(outcome.failure);
+
+    // Cancelled before the file: it is not even opened.
+    application.opened = false;
+    outcome = convertFile(lend(application), "x.xlsx", job);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_FALSE(application.opened);
 }
 
 TEST(FileConversion, BackupNameKeepsTheExtension) {

@@ -57,11 +57,15 @@ class FormulaRecalculation : public ::testing::TestWithParam<std::string> {
     static conversion::FileOutcome convert(const std::filesystem::path& path,
                                            conversion::Scope scope,
                                            std::optional<SheetRangeReference> block = {}) {
-        conversion::ScanOptions options;
-        options.position = conversion::conversionPosition("Inch To Centimeter");
-        options.locale = numfmt::NumberLocale::usEnglish();
-        auto application = engines_->applicationFor(path);
-        return conversion::convertFile(*application, path, scope, block, options);
+        conversion::FileJob job;
+        job.scope = scope;
+        job.scan.position = conversion::conversionPosition("Inch To Centimeter");
+        job.scan.locale = numfmt::NumberLocale::usEnglish();
+        conversion::FileEvents events;
+        events.chooseBlock = [&](Workbook&) { return block; };
+        return conversion::convertFile(
+            [](const std::filesystem::path& file) { return engines_->applicationFor(file); }, path,
+            job, events);
     }
 
     // The office reads the comparison in D1 of an .xls as the number 0 or 1, not as FALSE
@@ -126,16 +130,17 @@ TEST(FormulasWithoutResults, AreComputedBeforeTheScan) {
               0);
 
     EngineSet engines(numfmt::NumberLocale::usEnglish());
-    conversion::ScanOptions options;
-    options.position = conversion::conversionPosition("Inch To Centimeter");
-    options.dryRun = true;
+    conversion::FileJob job;
+    job.scope = conversion::Scope::Workbook;
+    job.scan.position = conversion::conversionPosition("Inch To Centimeter");
+    job.scan.dryRun = true;
     std::map<std::string, std::string> shown;
-    options.observer = [&](const conversion::CellVisit& visit) {
+    job.scan.observer = [&](const conversion::CellVisit& visit) {
         shown[visit.sheet.name() + "!" + formatCellAddress(visit.cell)] = visit.text;
     };
-    auto application = engines.applicationFor(path);
-    const auto outcome =
-        conversion::convertFile(*application, path, conversion::Scope::Workbook, {}, options);
+    const auto outcome = conversion::convertFile(
+        [&](const std::filesystem::path& file) { return engines.applicationFor(file); }, path,
+        job);
     EXPECT_EQ(outcome.scan.cellsConverted, 7);
     EXPECT_EQ(shown["Lengths!B1"], "20");
     EXPECT_EQ(shown["Lengths!C1"], "small");

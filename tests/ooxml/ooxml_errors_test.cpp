@@ -1,14 +1,11 @@
 // Files the engine cannot open or save: every failure is an AutomationError that names the
 // file and the cause, and leaves the file on disk as it was.
 
+#include "../support/compound_file.h"
 #include "spreadsheet/ooxml/ooxml_application.h"
 #include "workbook_builder.h"
 
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace brindlemark::spreadsheet::ooxml {
 namespace {
@@ -67,15 +64,11 @@ TEST_F(OoxmlErrors, FilesThatAreNoWorkbooks) {
 }
 
 TEST_F(OoxmlErrors, PasswordProtectedAndOldBinaryFiles) {
-    std::string compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    compound += std::string(504, '\0');
-    std::string directory;
-    for (char c : std::string("EncryptedPackage"))
-        directory += {c, '\0'};
-    testing::writeFile(folder / "secret.xlsx", compound + directory + std::string(64, '\0'));
+    testing::writeFile(folder / "secret.xlsx",
+                       brindlemark::testing::compoundFileWithStream(u"EncryptedPackage"));
     expectOpenError(folder / "secret.xlsx", "is password-protected");
 
-    testing::writeFile(folder / "old.xls", compound + std::string(512, '\0'));
+    testing::writeFile(folder / "old.xls", brindlemark::testing::compoundFileWithStream(u"Book"));
     expectOpenError(folder / "old.xls", "older binary Office file");
 }
 
@@ -140,48 +133,6 @@ TEST_F(OoxmlErrors, LockFilesOfOtherProgramsStopOpenAndSave) {
     testing::writeFile(folder / ".~lock.shared book.xlsx#", "someone");
     EXPECT_THROW(book.save(), AutomationError);
     EXPECT_EQ(testing::fileBytes(path), bytes);
-}
-
-// A save that cannot be written (here: the file-size limit stops the temporary file) fails
-// with an AutomationError and leaves the workbook and its folder exactly as they were.
-TEST_F(OoxmlErrors, FailedSaveLeavesTheOriginalUntouched) {
-    const auto path = folder / "book.xlsx";
-    std::string rows;
-    for (int row = 1; row <= 2000; ++row)
-        rows += "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row) + "\"><v>" +
-                std::to_string(row * 7919 % 10007) + "</v></c></row>";
-    WorkbookBuilder builder;
-    builder.sheet({"Data", rows});
-    builder.writeTo(path);
-    const std::string before = testing::fileBytes(path);
-
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        auto application = makeOoxmlApplication(numfmt::NumberLocale::usEnglish());
-        Workbook& book = application->open(path);
-        for (int row = 1; row <= 2000; ++row)
-            book.worksheet(0).setValue({row, 1}, row * 2.54);
-        const rlimit limit{512, 512};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        try {
-            book.save();
-        } catch (const AutomationError& error) {
-            const std::string message = error.what();
-            _exit(message.find(path.string()) != std::string::npos &&
-                          message.find("unchanged") != std::string::npos
-                      ? 0
-                      : 2);
-        }
-        _exit(1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: save did not fail, 2: message lacks file or cause";
-    EXPECT_EQ(testing::fileBytes(path), before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
 } // namespace

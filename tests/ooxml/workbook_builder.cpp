@@ -1,6 +1,9 @@
 #include "workbook_builder.h"
 
 #include "../support/collected_workbooks.h"
+#include "platform/folder_tree.h"
+#include "platform/path_text.h"
+#include "platform/unique_names.h"
 
 #include <fstream>
 #include <memory>
@@ -20,8 +23,8 @@ using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
 Archive openForReading(const fs::path& path) {
     int code = 0;
-    Archive archive(zip_open(path.c_str(), ZIP_RDONLY, &code));
-    if (!archive) throw std::runtime_error("cannot open zip " + path.string());
+    Archive archive(zip_open(platform::utf8(path).c_str(), ZIP_RDONLY, &code));
+    if (!archive) throw std::runtime_error("cannot open zip " + platform::utf8(path));
     return archive;
 }
 
@@ -76,6 +79,11 @@ WorkbookBuilder& WorkbookBuilder::part(std::string name, std::string bytes) {
 
 WorkbookBuilder& WorkbookBuilder::uncompressed() {
     compressed_ = false;
+    return *this;
+}
+
+WorkbookBuilder& WorkbookBuilder::storedAs(std::string partName, std::string entryName) {
+    entryNames_.emplace_back(std::move(partName), std::move(entryName));
     return *this;
 }
 
@@ -168,14 +176,17 @@ void WorkbookBuilder::writeTo(const fs::path& path) const {
         }
         if (!replaced) all.emplace_back(name, bytes);
     }
+    for (const auto& [partName, entryName] : entryNames_)
+        for (auto& entry : all)
+            if (entry.first == partName) entry.first = entryName;
     writeZip(path, all, compressed_);
 }
 
 void writeZip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& parts,
               bool compressed) {
     int code = 0;
-    Archive archive(zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
-    if (!archive) throw std::runtime_error("cannot create zip " + path.string());
+    Archive archive(zip_open(platform::utf8(path).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+    if (!archive) throw std::runtime_error("cannot create zip " + platform::utf8(path));
     for (const auto& [name, bytes] : parts) {
         zip_source_t* source = zip_source_buffer(archive.get(), bytes.data(), bytes.size(), 0);
         const zip_int64_t index =
@@ -185,7 +196,8 @@ void writeZip(const fs::path& path, const std::vector<std::pair<std::string, std
             zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_STORE,
                                      0);
     }
-    if (zip_close(archive.get()) != 0) throw std::runtime_error("cannot write " + path.string());
+    if (zip_close(archive.get()) != 0)
+        throw std::runtime_error("cannot write " + platform::utf8(path));
     archive.release();
     brindlemark::testing::collectWorkbookIfAsked(path);
 }
@@ -238,15 +250,11 @@ void writeFile(const fs::path& path, const std::string& bytes) {
     out << bytes;
 }
 
-TemporaryFolder::TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "bm-ooxml-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-    path_ = pattern;
-}
+TemporaryFolder::TemporaryFolder()
+    : path_(platform::createUniqueFolder(fs::temp_directory_path(), "bm-ooxml-")) {}
 
 TemporaryFolder::~TemporaryFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
+    platform::removeTree(path_);
 }
 
 } // namespace brindlemark::spreadsheet::ooxml::testing

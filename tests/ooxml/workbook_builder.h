@@ -35,6 +35,9 @@ class WorkbookBuilder {
     WorkbookBuilder& part(std::string name, std::string bytes);
     // Stores every entry without compression, as some tools write packages.
     WorkbookBuilder& uncompressed();
+    // Stores a part under another spelling of its name ("xl/SharedStrings.xml") while the
+    // relationships and content types go on naming it as before.
+    WorkbookBuilder& storedAs(std::string partName, std::string entryName);
 
     void writeTo(const std::filesystem::path& path) const;
 
@@ -46,6 +49,7 @@ class WorkbookBuilder {
     std::optional<std::string> calcChain_;
     std::optional<std::string> styles_;
     std::vector<std::pair<std::string, std::string>> extraParts_;
+    std::vector<std::pair<std::string, std::string>> entryNames_;
     bool compressed_ = true;
 };
 
@@ -76,7 +80,10 @@ class TemporaryFolder {
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
     const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    // Names with other than ASCII characters are written u8"..." to mean the same on Windows.
+    std::filesystem::path operator/(const std::filesystem::path& name) const {
+        return path_ / name;
+    }
 
   private:
     std::filesystem::path path_;

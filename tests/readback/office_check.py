@@ -10,6 +10,7 @@ import csv
 import dataclasses
 import math
 import os
+import re
 import shutil
 import tempfile
 import threading
@@ -67,21 +68,52 @@ class OfficeReader:
     def read(self, path, modes=None):
         """Reads a workbook; modes (from the reading of the original) makes the converted
         file's sheets read the same way."""
+        return self._guarded(lambda: self._read(path, modes),
+                             lambda error: Reading([], error=error))
+
+    def stale_formula_results(self, path):
+        """Problems as lines: the formula cells whose stored result is not what LibreOffice
+        computes from the workbook's own values. After a conversion there must be none."""
+        return self._guarded(lambda: self._stale_formula_results(path),
+                             lambda error: ["LibreOffice failed recalculating: " + error])
+
+    def _guarded(self, work, failed):
         watchdog = threading.Timer(self.seconds_per_file, self.office.kill)
         watchdog.start()
         try:
-            return self._read(path, modes)
+            return work()
         except Exception as error:
             # The bridge is gone when the office crashed or was stopped; later files get a
             # new office.
-            reading = Reading([], error="%s: %s" % (type(error).__name__, error))
+            message = "%s: %s" % (type(error).__name__, error)
             if not watchdog.is_alive():
-                reading.error = "LibreOffice took longer than %d s" % self.seconds_per_file
+                message = "LibreOffice took longer than %d s" % self.seconds_per_file
             self.office.__exit__(None, None, None)
             self._start()
-            return reading
+            return failed(message)
         finally:
             watchdog.cancel()
+
+    def _stale_formula_results(self, path):
+        document = self.office.load(path, handler=RecordingInteractionHandler())
+        if document is None:
+            return []
+        try:
+            # Loaded as stored (the office is set never to recalculate on load), then
+            # recalculated in full.
+            stored = formula_results(document)
+            document.calculateAll()
+            computed = formula_results(document)
+        finally:
+            document.close(True)
+        problems = []
+        for key, (formula, value) in sorted(stored.items()):
+            now = computed.get(key, (formula, None))[1]
+            if VOLATILE.search(formula) or same_result(value, now):
+                continue
+            problems.append("%s!%s =%s stores %r, LibreOffice computes %r" % (
+                key[0], key[1], formula.lstrip("="), value, now))
+        return problems[:20]
 
     def _read(self, path, modes):
         handler = RecordingInteractionHandler()
@@ -145,6 +177,38 @@ class OfficeReader:
                     if text != "":
                         cells[(address.StartRow + row, address.StartColumn + column)] = text
         return cells
+
+
+# Functions whose result changes with every calculation, whatever the workbook holds.
+VOLATILE = re.compile(r"\b(RAND|RANDBETWEEN|NOW|TODAY|OFFSET|INDIRECT|CELL|INFO)\s*\(",
+                      re.IGNORECASE)
+
+
+def formula_results(document):
+    """(sheet, reference) -> (formula, result) for every formula cell of the document."""
+    results = {}
+    every_result = sum(uno.getConstantByName("com.sun.star.sheet.FormulaResult." + name)
+                       for name in ("VALUE", "STRING", "ERROR"))
+    for name in document.Sheets.ElementNames:
+        sheet = document.Sheets.getByName(name)
+        for address in sheet.queryFormulaCells(every_result).RangeAddresses:
+            block = sheet.getCellRangeByPosition(address.StartColumn, address.StartRow,
+                                                 address.EndColumn, address.EndRow)
+            for row, (values, formulas) in enumerate(zip(block.getDataArray(),
+                                                         block.getFormulaArray())):
+                for column, (value, formula) in enumerate(zip(values, formulas)):
+                    key = (name, column_letters(address.StartColumn + column + 1) +
+                           str(address.StartRow + row + 1))
+                    results[key] = (formula, value)
+    return results
+
+
+def same_result(stored, computed):
+    """Two programs may sum the same numbers to doubles a few units of the last place
+    apart; anything more is a stale result."""
+    if isinstance(stored, float) and isinstance(computed, float):
+        return math.isclose(stored, computed, rel_tol=1e-9, abs_tol=1e-12)
+    return stored == computed
 
 
 def same_to_15_digits(text, planned):

@@ -155,6 +155,8 @@ def read_back(result, office, case, original, converted, plan):
                                        plan.writes, recomputed, misplaced)
     result.fail(problems)
     result.notes.extend(notes)
+    # Formulas left in place store what LibreOffice computes from the converted values.
+    result.fail(office.stale_formula_results(converted))
     rows, columns = gnumeric_check.stored_extent(original)
     if rows * columns * max(len(before.sheet_names), 1) > gnumeric_check.MOST_CELLS:
         result.notes.append("sheets too large for Gnumeric's CSV export; Gnumeric left out")

@@ -1,6 +1,5 @@
 #include "app/run/conversion_progress_dialog.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -33,12 +32,10 @@ void ConversionProgressDialog::showFile(int number, const QString& path) {
     file_.setText(QFileInfo(path).fileName());
     file_.setToolTip(path);
     bar_.setValue(std::max(number - 1, 0));
-    if (isVisible()) repaint();
-    processPendingEvents();
 }
 
-void ConversionProgressDialog::processPendingEvents() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+void ConversionProgressDialog::showFinishedFiles(int count) {
+    bar_.setValue(count);
 }
 
 void ConversionProgressDialog::reject() {
@@ -49,7 +46,8 @@ void ConversionProgressDialog::requestCancel() {
     if (canceled_) return;
     canceled_ = true;
     cancel_.setEnabled(false);
-    cancel_.setText(tr("Stopping after this file..."));
+    // Acknowledged at once; the run stops within the file in hand and discards it.
+    cancel_.setText(tr("Cancelling…"));
     emit canceled();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The window shown while the listed workbooks are converted: "File 2 of 5", the file's name
-// and a bar. Cancel lets the file in hand finish and then stops the run; the run asks
-// wasCanceled() before each file. The window is application-modal, so while it lets events
-// through nothing else of the program can be used in the middle of a run.
+// The window shown while the listed workbooks are converted on a worker thread: "File 2 of
+// 5", the file's name and a bar. Cancel is acknowledged at once ("Cancelling…"); the run
+// stops within the file in hand, which it discards unsaved. The window is application-modal,
+// so nothing else of the program can be used in the middle of a run.
 
 #include <QDialog>
 #include <QLabel>
@@ -18,11 +18,10 @@ class ConversionProgressDialog : public QDialog {
     explicit ConversionProgressDialog(int fileCount, QWidget* parent = nullptr);
     ~ConversionProgressDialog() override;
 
-    // Shows that file number (1-based) of the run is being converted, repaints, and handles
-    // pending events so that a click on Cancel is seen.
+    // Shows that file number (1-based) of the run is being converted.
     void showFile(int number, const QString& path);
-    // Lets the window repaint and take a click on Cancel in the middle of a long file.
-    void processPendingEvents();
+    // Moves the bar past the files done.
+    void showFinishedFiles(int count);
 
     bool wasCanceled() const { return canceled_; }
 

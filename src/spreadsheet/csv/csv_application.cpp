@@ -1,6 +1,8 @@
 #include "spreadsheet/csv/csv_application.h"
 
+#include "platform/path_text.h"
 #include "spreadsheet/csv/csv_table.h"
+#include "spreadsheet/name_text.h"
 #include "spreadsheet/numfmt/numeric_text.h"
 #include "spreadsheet/workbook_file.h"
 #include "spreadsheet/workbook_list_application.h"
@@ -13,14 +15,8 @@ namespace brindlemark::spreadsheet::csv {
 
 namespace {
 
-std::string quoted(const std::filesystem::path& path) {
-    return "\"" + path.string() + "\"";
-}
-
 char delimiterForExtension(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = asciiLower(platform::utf8(path.extension()));
     return extension == ".tsv" || extension == ".tab" ? '\t' : ',';
 }
 
@@ -138,7 +134,7 @@ class CsvWorkbook final : public Workbook {
 };
 
 std::string CsvWorksheet::name() const {
-    return book_.path().stem().string();
+    return platform::utf8(book_.path().stem());
 }
 
 CellRange CsvWorksheet::usedRange() const {

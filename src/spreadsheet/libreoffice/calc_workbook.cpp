@@ -3,6 +3,7 @@
 #include "spreadsheet/libreoffice/office_connection.h"
 #include "spreadsheet/libreoffice/office_process.h"
 #include "spreadsheet/libreoffice/uno_text.h"
+#include "spreadsheet/name_text.h"
 #include "spreadsheet/workbook_file.h"
 
 #include <algorithm>
@@ -28,10 +29,6 @@ namespace {
 
 namespace uno = css::uno;
 using css::beans::PropertyValue;
-
-std::string quoted(const std::filesystem::path& path) {
-    return "\"" + path.string() + "\"";
-}
 
 std::filesystem::path makeScratchFolder() {
     std::string pattern =
@@ -90,15 +87,15 @@ std::string CalcWorksheet::text(CellAddress cell) const {
     // A value written but not yet sent to the office shows as its plain number.
     if (const auto write = pending_.find(cell); write != pending_.end())
         return shortestText(write->second);
-    const std::string* text = content().textAt(cell);
-    return text ? *text : std::string();
+    const StoredCell* stored = content().find(cell);
+    return stored ? stored->text : std::string();
 }
 
 CellValue CalcWorksheet::value(CellAddress cell) const {
     if (const auto write = pending_.find(cell); write != pending_.end())
         return {CellKind::Number, write->second, {}};
-    const CellValue* value = content().valueAt(cell);
-    return value ? *value : CellValue{};
+    const StoredCell* stored = content().find(cell);
+    return stored ? stored->value : CellValue{};
 }
 
 bool CalcWorksheet::showsDateOrTime(CellAddress cell) const {
@@ -123,17 +120,10 @@ void CalcWorksheet::setValue(CellAddress cell, double number) {
 
 void CalcWorksheet::forEachStoredCell(const CellRange& range,
                                       const std::function<void(CellAddress)>& visit) {
-    const SheetContent& sheet = content();
     std::vector<CellAddress> cells;
-    const CellRange& b = sheet.bounds;
-    const std::int32_t firstRow = std::max(range.first.row, b.first.row);
-    const std::int32_t lastRow = std::min(range.last.row, b.last.row);
-    const std::int32_t firstColumn = std::max(range.first.column, b.first.column);
-    const std::int32_t lastColumn = std::min(range.last.column, b.last.column);
-    for (std::int32_t row = firstRow; row <= lastRow; ++row)
-        for (std::int32_t column = firstColumn; column <= lastColumn; ++column)
-            if (sheet.valueAt({row, column})->kind != CellKind::Empty)
-                cells.push_back({row, column});
+    for (const StoredCell& stored : content().cells)
+        if (range.contains(stored.cell) && stored.value.kind != CellKind::Empty)
+            cells.push_back(stored.cell);
     for (const auto& [cell, number] : pending_)
         if (range.contains(cell)) cells.push_back(cell);
     std::sort(cells.begin(), cells.end());

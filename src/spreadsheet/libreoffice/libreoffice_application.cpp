@@ -2,6 +2,7 @@
 
 #include "spreadsheet/libreoffice/calc_workbook.h"
 #include "spreadsheet/libreoffice/office_process.h"
+#include "spreadsheet/libreoffice/uno_text.h"
 #include "spreadsheet/workbook_list_application.h"
 
 namespace brindlemark::spreadsheet::libreoffice {
@@ -20,7 +21,13 @@ class LibreOfficeApplication final : public WorkbookListApplication {
         if (!office_->alive())
             throw AutomationError("Cannot open \"" + path.string() + "\": LibreOffice " +
                                   office_->exitDescription() + " before the file was opened.");
-        return adopt(std::make_unique<CalcWorkbook>(office_, path));
+        try {
+            return adopt(std::make_unique<CalcWorkbook>(office_, path));
+        } catch (const css::uno::Exception& error) {
+            // Whatever the office throws reaches the caller as the engine's own error.
+            throw AutomationError("Cannot open \"" + path.string() + "\" in LibreOffice: " +
+                                  describe(error));
+        }
     }
 
   private:

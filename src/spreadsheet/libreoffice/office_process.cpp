@@ -98,7 +98,12 @@ std::shared_ptr<OfficeProcess> OfficeProcess::start() {
         throw AutomationError("Cannot start LibreOffice: its UNO libraries do not load (" +
                               describe(error) + "). Reinstall libreoffice-calc-nogui.");
     }
-    const auto resolver = css::bridge::UnoUrlResolver::create(local);
+    uno::Reference<css::bridge::XUnoUrlResolver> resolver;
+    try {
+        resolver = css::bridge::UnoUrlResolver::create(local);
+    } catch (const uno::Exception& error) {
+        throw AutomationError("Cannot start LibreOffice: " + describe(error));
+    }
 
     const std::string pipeName = uniquePipeName();
     process->launch(pipeName);

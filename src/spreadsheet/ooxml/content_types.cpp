@@ -1,6 +1,7 @@
 #include "content_types.h"
 
 #include "xml_part.h"
+#include "spreadsheet/name_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,8 +12,7 @@ namespace {
 // Part names in [Content_Types].xml start with '/' and compare case-insensitively.
 bool samePartName(std::string_view declared, std::string_view partName) {
     if (!declared.empty() && declared.front() == '/') declared.remove_prefix(1);
-    return std::equal(declared.begin(), declared.end(), partName.begin(), partName.end(),
-                      [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+    return equalsIgnoringAsciiCase(declared, partName);
 }
 
 } // namespace

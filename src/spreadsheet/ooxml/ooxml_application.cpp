@@ -8,25 +8,30 @@ namespace {
 
 class OoxmlApplication final : public WorkbookListApplication {
   public:
-    OoxmlApplication(numfmt::NumberLocale locale, FormulaCalculator* calculator)
-        : locale_(std::move(locale)), calculator_(calculator) {}
+    OoxmlApplication(numfmt::NumberLocale locale, FormulaCalculator* calculator,
+                     std::optional<CheckedFile> checked)
+        : locale_(std::move(locale)), calculator_(calculator), checked_(std::move(checked)) {}
 
     std::string name() const override { return "built-in OOXML engine"; }
 
     Workbook& open(const std::filesystem::path& path) override {
-        return adopt(std::make_unique<OoxmlWorkbook>(path, locale_, calculator_));
+        return adopt(std::make_unique<OoxmlWorkbook>(
+            path, locale_, calculator_,
+            checked_ && checked_->path == path ? std::optional(checked_->kind) : std::nullopt));
     }
 
   private:
     numfmt::NumberLocale locale_;
     FormulaCalculator* calculator_;
+    std::optional<CheckedFile> checked_;
 };
 
 } // namespace
 
 std::unique_ptr<Application> makeOoxmlApplication(const numfmt::NumberLocale& locale,
-                                                  FormulaCalculator* calculator) {
-    return std::make_unique<OoxmlApplication>(locale, calculator);
+                                                  FormulaCalculator* calculator,
+                                                  std::optional<CheckedFile> checked) {
+    return std::make_unique<OoxmlApplication>(locale, calculator, std::move(checked));
 }
 
 } // namespace brindlemark::spreadsheet::ooxml

@@ -3,17 +3,21 @@
 // spreadsheet program.
 
 #include "spreadsheet/automation.h"
+#include "spreadsheet/file_kind.h"
 #include "spreadsheet/formula_calculator.h"
 #include "spreadsheet/numfmt/number_locale.h"
 
 #include <memory>
+#include <optional>
 
 namespace brindlemark::spreadsheet::ooxml {
 
 // Numbers are shown with the given separators, as the user's spreadsheet would show them.
 // The calculator (may be null) computes formula results the engine cannot; it must outlive
 // the application.
+// A file already classified (by the engine choice) is not sniffed again when opened.
 std::unique_ptr<Application> makeOoxmlApplication(const numfmt::NumberLocale& locale,
-                                                  FormulaCalculator* calculator = nullptr);
+                                                  FormulaCalculator* calculator = nullptr,
+                                                  std::optional<CheckedFile> checked = {});
 
 } // namespace brindlemark::spreadsheet::ooxml

@@ -4,6 +4,7 @@
 #include "content_types.h"
 #include "file_checks.h"
 #include "part_error.h"
+#include "platform/path_text.h"
 #include "relationships.h"
 #include "shared_strings_part.h"
 #include "spreadsheet/workbook_file.h"
@@ -31,16 +32,16 @@ void checkWorkbookContentType(const std::string& contentType) {
 } // namespace
 
 OoxmlWorkbook::OoxmlWorkbook(const std::filesystem::path& path, const numfmt::NumberLocale& locale,
-                             FormulaCalculator* calculator)
+                             FormulaCalculator* calculator, std::optional<FileKind> kind)
     : context_(std::make_unique<WorkbookContext>()) {
     context_->path = path;
     context_->locale = locale;
     context_->calculator = calculator;
-    checkWorkbookFile(path);
+    checkWorkbookFile(path, kind);
     try {
         load();
     } catch (const PartError& error) {
-        throw AutomationError("Cannot open " + path.string() + ": " + error.what());
+        throw AutomationError("Cannot open " + platform::utf8(path) + ": " + error.what());
     }
     computeMissingResults();
 }
@@ -103,8 +104,11 @@ void OoxmlWorkbook::refreshFormulaResults(PackageChanges& changes) {
     for (const auto& sheet : worksheets_)
         remaining += sheet->remainingFormulaCount();
     if (remaining == 0) return;
-    changes.replacedParts[workbookPart_] =
-        withFullCalcOnLoad(package_->read(workbookPart_), workbookPart_);
+    // A workbook that asks for recalculation already (as xlsxwriter's do) keeps its part
+    // byte for byte, like every entry the conversion does not change.
+    const std::string workbookBytes = package_->read(workbookPart_);
+    if (auto asking = withFullCalcOnLoad(workbookBytes, workbookPart_); asking != workbookBytes)
+        changes.replacedParts[workbookPart_] = std::move(asking);
     try {
         const FormulaResults results = calculate(changes);
         for (auto& sheet : worksheets_) {
@@ -182,7 +186,7 @@ void OoxmlWorkbook::loadSheets(const std::string& workbookPart, const std::strin
 
 Worksheet& OoxmlWorkbook::worksheet(std::size_t index) {
     if (index >= worksheets_.size()) {
-        throw AutomationError(context_->path.string() + " has no worksheet number " +
+        throw AutomationError(platform::utf8(context_->path) + " has no worksheet number " +
                               std::to_string(index + 1));
     }
     return *worksheets_[index];
@@ -191,7 +195,7 @@ Worksheet& OoxmlWorkbook::worksheet(std::size_t index) {
 std::size_t OoxmlWorkbook::activeSheetIndex() const {
     if (!activeWorksheet_) {
         throw AutomationError("The active sheet \"" + activeTabName_ + "\" of " +
-                              context_->path.string() +
+                              platform::utf8(context_->path) +
                               " is not a worksheet (a chart or other sheet without cells)");
     }
     return *activeWorksheet_;
@@ -226,8 +230,8 @@ void OoxmlWorkbook::save() {
         changes = collectChanges();
         refreshFormulaResults(changes);
     } catch (const PartError& error) {
-        throw AutomationError("Cannot save " + context_->path.string() + ": " + error.what() +
-                              "; the file on disk is unchanged");
+        throw AutomationError("Cannot save " + platform::utf8(context_->path) + ": " +
+                              error.what() + "; the file on disk is unchanged");
     }
     replaceFileAtomically(context_->path, [&](const std::filesystem::path& temporary) {
         package_->writeTo(temporary, changes);
@@ -236,7 +240,7 @@ void OoxmlWorkbook::save() {
     try {
         package_ = std::make_unique<ZipPackage>(context_->path);
     } catch (const PartError& error) {
-        throw AutomationError("Cannot read back " + context_->path.string() +
+        throw AutomationError("Cannot read back " + platform::utf8(context_->path) +
                               " after saving: " + error.what());
     }
     for (auto& sheet : worksheets_) {

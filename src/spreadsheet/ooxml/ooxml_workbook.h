@@ -3,6 +3,7 @@
 
 #include "ooxml_worksheet.h"
 #include "spreadsheet/automation.h"
+#include "spreadsheet/file_kind.h"
 #include "workbook_context.h"
 #include "zip_package.h"
 
@@ -18,8 +19,10 @@ class OoxmlWorkbook final : public Workbook {
     // Throws AutomationError naming the file and the cause.
     // calculator computes formula results (may be null: results then cannot be refreshed,
     // which warnings() reports).
+    // kind is the file's kind when it was already found; else the file is sniffed here.
     OoxmlWorkbook(const std::filesystem::path& path, const numfmt::NumberLocale& locale,
-                  FormulaCalculator* calculator = nullptr);
+                  FormulaCalculator* calculator = nullptr,
+                  std::optional<FileKind> kind = std::nullopt);
 
     std::filesystem::path path() const override { return context_->path; }
     std::size_t worksheetCount() const override { return worksheets_.size(); }

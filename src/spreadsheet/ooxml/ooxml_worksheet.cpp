@@ -1,6 +1,7 @@
 #include "ooxml_worksheet.h"
 
 #include "cell_element.h"
+#include "platform/path_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -117,7 +118,7 @@ const std::string& OoxmlWorksheet::sharedStringOf(const CellRecord& cell) const 
     const std::string_view raw = part().rawValue(cell);
     const auto item = readIndex(raw);
     if (!item || *item >= context_.sharedStrings.size()) {
-        throw AutomationError(context_.path.string() + " is damaged: cell " +
+        throw AutomationError(platform::utf8(context_.path) + " is damaged: cell " +
                               formatCellAddress(cell.address()) + " of the sheet \"" + name_ +
                               "\" refers to shared string \"" + std::string(raw) +
                               "\", but the workbook has " +
@@ -156,7 +157,7 @@ std::string OoxmlWorksheet::text(CellAddress address) const {
 
 std::string OoxmlWorksheet::refusal(CellAddress cell, const std::string& reason) const {
     return "Cannot change cell " + formatCellAddress(cell) + " on sheet \"" + name_ + "\" of " +
-           context_.path.string() + ": " + reason;
+           platform::utf8(context_.path) + ": " + reason;
 }
 
 void OoxmlWorksheet::setValue(CellAddress address, double number) {

@@ -3,6 +3,7 @@
 #include "part_error.h"
 #include "xml_part.h"
 #include "xml_stream.h"
+#include "spreadsheet/name_text.h"
 
 #include <algorithm>
 #include <array>
@@ -28,10 +29,7 @@ std::vector<SheetEntry> readSheets(const pugi::xml_node& workbook) {
 void checkSheetNamesUnique(const std::vector<SheetEntry>& sheets, const std::string& partName) {
     std::set<std::string> seen;
     for (const SheetEntry& sheet : sheets) {
-        std::string folded = sheet.name;
-        std::transform(folded.begin(), folded.end(), folded.begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-        if (!seen.insert(folded).second)
+        if (!seen.insert(asciiLower(sheet.name)).second)
             throw PartError("the part " + partName + " names two sheets \"" + sheet.name + "\"");
     }
 }

@@ -2,10 +2,14 @@
 
 #include "deflate_data.h"
 #include "part_error.h"
+#include "platform/path_text.h"
+#include "platform/shared_reading.h"
+#include "platform/system_error.h"
 
 #include <algorithm>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <zip.h>
 
 namespace brindlemark::spreadsheet::ooxml {
@@ -40,6 +44,14 @@ std::string byteCount(std::uint64_t bytes) {
     constexpr std::uint64_t kMegabyte = 1 << 20;
     return bytes >= kMegabyte ? std::to_string(bytes / kMegabyte) + " MB"
                               : std::to_string(bytes) + " bytes";
+}
+
+// Package part names are equal when they differ only in the case of ASCII letters.
+std::string foldedName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return folded;
 }
 
 struct FileCloser {
@@ -193,14 +205,26 @@ ZipPackage::ZipPackage(const std::filesystem::path& path, std::uint64_t expansio
     std::error_code error;
     fileSize_ = std::filesystem::file_size(path, error);
     if (error) fileSize_ = std::numeric_limits<std::uint64_t>::max();
+    // Opened so that saving can replace the file while this package still reads from it.
+    std::optional<platform::SharedReadingFile> file;
+    try {
+        file.emplace(path);
+    } catch (const platform::SystemError& cause) {
+        throw PartError(std::filesystem::exists(path, error)
+                            ? "the file cannot be read (" + std::string(cause.what()) + ")"
+                            : openFailure(ZIP_ER_NOENT));
+    }
     int code = 0;
-    archive_.reset(zip_open(path.c_str(), ZIP_RDONLY, &code));
+    archive_.reset(zip_fdopen(file->descriptor(), ZIP_RDONLY, &code));
     if (!archive_) throw PartError(openFailure(code));
+    file->release(); // zip_fdopen has closed it, keeping a copy of its own
     const zip_int64_t count = zip_get_num_entries(archive_.get(), 0);
     names_.reserve(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)));
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(archive_.get(), static_cast<zip_uint64_t>(i), 0);
         names_.emplace_back(name ? name : "");
+        indexByName_.emplace(names_.back(), names_.size() - 1);
+        indexByFoldedName_.emplace(foldedName(names_.back()), names_.size() - 1);
     }
 }
 
@@ -213,14 +237,29 @@ void ZipPackage::spendExpansion(const std::string& partName, std::uint64_t size)
     expanded_ += size;
 }
 
+std::optional<std::size_t> ZipPackage::indexOf(std::string_view partName) const {
+    if (const auto exact = indexByName_.find(partName); exact != indexByName_.end())
+        return exact->second;
+    if (const auto folded = indexByFoldedName_.find(foldedName(partName));
+        folded != indexByFoldedName_.end())
+        return folded->second;
+    return std::nullopt;
+}
+
 bool ZipPackage::contains(std::string_view partName) const {
-    return std::find(names_.begin(), names_.end(), partName) != names_.end();
+    return indexOf(partName).has_value();
+}
+
+std::optional<std::string> ZipPackage::entryNameOf(std::string_view partName) const {
+    if (const auto index = indexOf(partName)) return names_[*index];
+    return std::nullopt;
 }
 
 std::string ZipPackage::read(std::string_view partName) const {
-    const std::string name(partName);
-    const zip_int64_t index = zip_name_locate(archive_.get(), name.c_str(), 0);
-    if (index < 0) throw PartError("the part " + name + " is missing");
+    const auto found = indexOf(partName);
+    if (!found) throw PartError("the part " + std::string(partName) + " is missing");
+    const auto index = static_cast<zip_int64_t>(*found);
+    const std::string& name = names_[*found];
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive_.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
@@ -241,25 +280,36 @@ std::string ZipPackage::read(std::string_view partName) const {
     return decompressedByLibzip(archive_.get(), static_cast<zip_uint64_t>(index), stat, name);
 }
 
+ZipPackage::StoredChanges ZipPackage::storedChanges(const PackageChanges& changes) const {
+    StoredChanges stored;
+    for (const auto& [partName, bytes] : changes.replacedParts)
+        if (const auto name = entryNameOf(partName)) stored.replaced.emplace(*name, &bytes);
+    for (const auto& partName : changes.removedParts)
+        if (const auto name = entryNameOf(partName)) stored.removed.insert(*name);
+    return stored;
+}
+
 void ZipPackage::writeTo(const std::filesystem::path& target, const PackageChanges& changes) const {
     int code = 0;
     // libzip reads the new parts during zip_close; declared first, they outlive the archive.
     std::vector<std::unique_ptr<DeflatedSource>> deflated;
     std::unique_ptr<zip, ArchiveDiscarder> output(
-        zip_open(target.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
-    if (!output) throw PartError("cannot create " + target.string() + ": " + zipErrorText(code));
+        zip_open(platform::utf8(target).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+    if (!output)
+        throw PartError("cannot create " + platform::utf8(target) + ": " + zipErrorText(code));
 
     const auto fail = [&](const std::string& what) {
         throw PartError(what + " (" + zip_strerror(output.get()) + ")");
     };
+    const StoredChanges stored = storedChanges(changes);
     for (std::size_t i = 0; i < names_.size(); ++i) {
         const std::string& name = names_[i];
-        if (changes.removedParts.contains(name)) continue;
+        if (stored.removed.contains(name)) continue;
         zip_source_t* source = nullptr;
-        const auto replaced = changes.replacedParts.find(name);
-        if (replaced != changes.replacedParts.end()) {
+        const auto replaced = stored.replaced.find(name);
+        if (replaced != stored.replaced.end()) {
             const auto& part = deflated.emplace_back(std::make_unique<DeflatedSource>(
-                deflateEntry(replaced->second, name), modifiedTimeOf(archive_.get(), i)));
+                deflateEntry(*replaced->second, name), modifiedTimeOf(archive_.get(), i)));
             source = zip_source_function(output.get(), &DeflatedSource::callback, part.get());
         } else {
             // Compressed data copied as it is: the entry stays byte-identical.
@@ -273,13 +323,13 @@ void ZipPackage::writeTo(const std::filesystem::path& target, const PackageChang
             fail("cannot add the part " + name);
         }
         // libzip would deflate a copied entry that was stored uncompressed; it stays stored.
-        if (replaced == changes.replacedParts.end() && isStored(archive_.get(), i) &&
+        if (replaced == stored.replaced.end() && isStored(archive_.get(), i) &&
             zip_set_file_compression(output.get(), static_cast<zip_uint64_t>(added), ZIP_CM_STORE,
                                      0) != 0) {
             fail("cannot copy the part " + name);
         }
     }
-    if (zip_close(output.get()) != 0) fail("cannot write " + target.string());
+    if (zip_close(output.get()) != 0) fail("cannot write " + platform::utf8(target));
     output.release(); // zip_close freed it
 }
 
