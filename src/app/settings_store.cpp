@@ -1,6 +1,7 @@
 #include "app/settings_store.h"
 
-#include <QDir>
+#include "platform/settings_location.h"
+
 #include <QStandardPaths>
 #include <stdexcept>
 
@@ -20,14 +21,13 @@ SettingsStore& SettingsStore::operator=(SettingsStore&&) noexcept = default;
 SettingsStore::~SettingsStore() = default;
 
 SettingsStore SettingsStore::forCurrentUser() {
-#ifdef Q_OS_WIN
-    return SettingsStore(std::make_unique<QSettings>(
-        QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\") + kApplication,
-        QSettings::NativeFormat));
-#else
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return iniFile(QDir(folder).filePath(QString(kApplication) + '/' + kApplication + ".ini"));
-#endif
+    const auto location = platform::userSettingsLocation(
+        kApplication, std::filesystem::path(folder.toStdU16String()));
+    const QString path = QString::fromStdString(location.path);
+    if (location.kind == platform::SettingsLocation::Kind::RegistryKey)
+        return SettingsStore(std::make_unique<QSettings>(path, QSettings::NativeFormat));
+    return iniFile(path);
 }
 
 SettingsStore SettingsStore::iniFile(const QString& path) {

@@ -1,6 +1,7 @@
 #include "cli/cli_options.h"
 
 #include "conversion/conversion_table.h"
+#include "platform/path_text.h"
 
 #include <CLI/CLI.hpp>
 #include <map>
@@ -33,6 +34,9 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     CLI::App app{"Converts measurement units in spreadsheet workbooks, in place.",
                  "brindlemark-convert"};
     app.set_version_flag("--version", std::string("brindlemark-convert ") + BRINDLEMARK_VERSION);
+    // The same options everywhere: on Windows CLI11 would also take "/name" for an option,
+    // and a path starting with a slash would be one.
+    app.allow_windows_style_options(false);
 
     std::string conversionName;
     auto* byName = app.add_option("--conversion", conversionName,
@@ -70,10 +74,14 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
                  "Keep a copy of each file as name.bak.ext before saving it");
     app.add_option("--jobs", options.jobs, "Files converted in parallel (default 1)")
         ->check(CLI::Range(1u, 64u));
-    app.add_option("files", options.files, "Workbooks to convert");
+    // Arguments are UTF-8 (see main), which a path takes only through pathFromUtf8.
+    std::vector<std::string> fileNames;
+    app.add_option("files", fileNames, "Workbooks to convert");
 
     try {
         app.parse(argc, argv);
+        for (const auto& name : fileNames)
+            options.files.push_back(platform::pathFromUtf8(name));
         if (!conversionName.empty()) {
             options.position = conversion::conversionPosition(conversionName);
             if (options.position < 0)

@@ -3,13 +3,23 @@
 #include "cli/batch_conversion.h"
 #include "cli/cli_options.h"
 #include "conversion/conversion_table.h"
+#include "platform/command_line.h"
 
 #include <iostream>
-#include <unistd.h>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     using namespace brindlemark;
-    const cli::ParsedCommandLine parsed = cli::parseCommandLine(argc, argv);
+    const platform::Utf8Console console;
+    // File names and sheet names in UTF-8 on every system.
+    std::vector<std::string> arguments = platform::utf8Arguments(argc, argv);
+    std::vector<char*> utf8Argv;
+    for (auto& argument : arguments)
+        utf8Argv.push_back(argument.data());
+    utf8Argv.push_back(nullptr);
+    const cli::ParsedCommandLine parsed =
+        cli::parseCommandLine(static_cast<int>(arguments.size()), utf8Argv.data());
     if (!parsed.options) return parsed.exitCode;
     const cli::CliOptions& options = *parsed.options;
 
@@ -19,6 +29,7 @@ int main(int argc, char** argv) {
             std::cout << i << '\t' << table[i].name << '\n';
         return 0;
     }
-    const auto summary = cli::convertFiles(options, std::cout, std::cerr, isatty(STDERR_FILENO));
+    const auto summary =
+        cli::convertFiles(options, std::cout, std::cerr, platform::standardErrorIsTerminal());
     return summary.failed == 0 ? 0 : 1;
 }

@@ -1,39 +1,25 @@
 #include "spreadsheet/workbook_file.h"
 
+#include "platform/file_replace.h"
+#include "platform/folder_tree.h"
+#include "platform/path_text.h"
+#include "platform/process.h"
+#include "platform/system_error.h"
+#include "platform/unique_names.h"
 #include "spreadsheet/automation.h"
 
 #include <cerrno>
 #include <charconv>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace brindlemark::spreadsheet {
 
 namespace {
 
 std::string quoted(const std::filesystem::path& path) {
-    return "\"" + path.string() + "\"";
+    return "\"" + platform::utf8(path) + "\"";
 }
-
-// Closes a file descriptor when it goes out of scope.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 // Every failure of a save happens before the rename, so the original is still as it was.
 AutomationError saveError(const std::filesystem::path& target, const std::string& cause) {
@@ -48,27 +34,21 @@ std::filesystem::path folderOf(const std::filesystem::path& path) {
 // Temporary files are named ".<workbook>.saving-<pid>-XXXXXX"; libzip adds its own
 // ".XXXXXX" to that while it writes. The process id tells later runs whose file it is.
 std::string replacementPrefix(const std::filesystem::path& target) {
-    return "." + target.filename().string() + ".saving-";
+    std::string prefix = ".";
+    prefix += platform::utf8(target.filename());
+    return prefix + ".saving-";
 }
 
 bool processIsGone(std::string_view digits) {
-    pid_t pid = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
-    if (error != std::errc() || end != digits.data() + digits.size() || pid <= 0) return false;
-    return ::kill(pid, 0) != 0 && errno == ESRCH;
-}
-
-void syncPath(const std::filesystem::path& path, int flags) {
-    FileDescriptor fd(::open(path.c_str(), flags | O_CLOEXEC));
-    if (fd.get() >= 0) ::fsync(fd.get());
+    platform::ProcessId id = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+    if (error != std::errc() || end != digits.data() + digits.size() || id == 0) return false;
+    return platform::processHasEnded(id);
 }
 
 // A read-only workbook is left alone even where its folder would let us replace it.
 void ensureWritable(const std::filesystem::path& target) {
-    if (::access(target.c_str(), W_OK) == 0 || errno == ENOENT) return;
-    if (errno == EROFS) throw saveError(target, "it is on a read-only file system");
-    if (errno == EACCES) throw saveError(target, "the file is read-only (no write permission)");
-    throw saveError(target, std::strerror(errno));
+    if (const auto reason = platform::whyNotWritable(target)) throw saveError(target, *reason);
 }
 
 } // namespace
@@ -77,23 +57,18 @@ void ensureWritable(const std::filesystem::path& target) {
 // is still whole, so the leftover is only clutter.
 void removeStaleReplacements(const std::filesystem::path& workbook) {
     const std::string prefix = replacementPrefix(workbook);
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(folderOf(workbook), error), end;
-         !error && entry != end; entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
+    for (const auto& entry : platform::entriesOf(folderOf(workbook))) {
+        const std::string name = platform::utf8(entry.filename());
         if (!name.starts_with(prefix)) continue;
         const std::string_view rest = std::string_view(name).substr(prefix.size());
-        if (processIsGone(rest.substr(0, rest.find('-')))) {
-            std::error_code ignored;
-            std::filesystem::remove(entry->path(), ignored);
-        }
+        if (processIsGone(rest.substr(0, rest.find('-')))) platform::removeTree(entry);
     }
 }
 
 std::optional<std::filesystem::path> lockFileOf(const std::filesystem::path& workbook) {
-    const std::string name = workbook.filename().string();
+    const std::string name = platform::utf8(workbook.filename());
     for (const std::string& lockName : {"~$" + name, ".~lock." + name + "#"}) {
-        const auto lock = workbook.parent_path() / lockName;
+        const auto lock = workbook.parent_path() / platform::pathFromUtf8(lockName);
         std::error_code error;
         if (std::filesystem::exists(lock, error)) return lock;
     }
@@ -102,8 +77,8 @@ std::optional<std::filesystem::path> lockFileOf(const std::filesystem::path& wor
 
 void ensureNotLocked(const std::filesystem::path& workbook) {
     if (const auto lock = lockFileOf(workbook))
-        throw AutomationError(workbook.string() + " is open in another program (lock file " +
-                              lock->string() + "); close it there and try again.");
+        throw AutomationError(platform::utf8(workbook) + " is open in another program (lock file " +
+                              platform::utf8(*lock) + "); close it there and try again.");
 }
 
 std::string readWholeFile(const std::filesystem::path& path) {
@@ -123,67 +98,49 @@ ReplacementFile::ReplacementFile(std::filesystem::path target) : target_(std::mo
     }
     ensureWritable(target_);
     removeStaleReplacements(target_);
-    std::string pattern =
-        (folderOf(target_) / (replacementPrefix(target_) + std::to_string(::getpid()) + "-XXXXXX"))
-            .string();
-    FileDescriptor fd(::mkstemp(pattern.data()));
-    if (fd.get() < 0)
-        throw saveError(target_, std::string("cannot create a file in its folder (") +
-                                     std::strerror(errno) + ")");
-    temporary_ = pattern;
+    try {
+        temporary_ = platform::createUniqueFile(
+            folderOf(target_),
+            replacementPrefix(target_) + std::to_string(platform::currentProcessId()) + "-");
+    } catch (const platform::SystemError& cause) {
+        throw saveError(target_,
+                        std::string("cannot create a file in its folder (") + cause.what() + ")");
+    }
 }
 
 ReplacementFile::~ReplacementFile() {
-    if (!committed_) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary_, ignored);
-    }
+    if (!committed_) platform::removeTree(temporary_);
 }
 
 void ReplacementFile::write(std::string_view bytes) {
-    FileDescriptor fd(::open(temporary_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    std::size_t written = 0;
-    while (fd.get() >= 0 && written < bytes.size()) {
-        const ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
+    try {
+        platform::writeFileContent(temporary_, bytes);
+    } catch (const platform::SystemError& cause) {
+        throw saveError(target_, cause.what());
     }
-    if (fd.get() < 0 || written != bytes.size()) throw saveError(target_, std::strerror(errno));
 }
 
 void ReplacementFile::commit() {
-    {
-        FileDescriptor fd(::open(temporary_.c_str(), O_RDWR | O_CLOEXEC));
-        struct stat original {};
-        if (fd.get() < 0 || ::fsync(fd.get()) != 0) throw saveError(target_, std::strerror(errno));
-        // The new file takes the place of the old one: same permissions, and the same owner
-        // where we may set it (converting as root must not hand a user's file to root).
-        if (::stat(target_.c_str(), &original) == 0) {
-            if (::fchown(fd.get(), original.st_uid, original.st_gid) != 0) {
-                // Not ours to give away; the file stays ours as any new file would.
-            }
-            ::fchmod(fd.get(), original.st_mode & 07777);
-        }
+    try {
+        platform::replaceFile(temporary_, target_);
+    } catch (const platform::SystemError& cause) {
+        throw saveError(target_, cause.what());
     }
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
-        throw saveError(target_, std::strerror(errno));
     committed_ = true;
-    syncPath(folderOf(target_), O_RDONLY | O_DIRECTORY);
 }
 
 ScratchFolder::ScratchFolder(std::string_view purpose) {
     const auto parent = std::filesystem::temp_directory_path();
-    std::string pattern = (parent / ("brindlemark-" + std::string(purpose) + "-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data()))
-        throw AutomationError("Cannot create a temporary folder in " + parent.string() + ": " +
-                              std::strerror(errno));
-    path_ = pattern;
+    try {
+        path_ = platform::createUniqueFolder(parent, "brindlemark-" + std::string(purpose) + "-");
+    } catch (const platform::SystemError& cause) {
+        throw AutomationError("Cannot create a temporary folder in " + quoted(parent) + ": " +
+                              cause.what());
+    }
 }
 
 ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    platform::removeTree(path_);
 }
 
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes) {

@@ -1,15 +1,20 @@
 // The command line against hostile or awkward input: odd paths, files that are no workbook,
-// missing permissions, leftovers of killed saves and parallel jobs on one file. Whatever
-// happens, a file is either converted whole or left byte for byte as it was.
+// leftovers of killed saves and parallel jobs on one file. Whatever happens, a file is
+// either converted whole or left byte for byte as it was. What differs by system (access
+// rights, files other programs hold open) is in cli_safety_posix_test.cpp and
+// cli_safety_windows_test.cpp.
 
 #include "cli/run_converter.h"
+#include "file_access.h"
 #include "ooxml/zip_bomb.h"
+#include "platform/file_identity.h"
+#include "platform/folder_tree.h"
+#include "platform/process.h"
 
 #include <gtest/gtest.h>
 #include <map>
+#include <ostream>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace brindlemark {
 namespace {
@@ -19,6 +24,7 @@ using spreadsheet::ooxml::testing::fileBytes;
 using spreadsheet::ooxml::testing::TemporaryFolder;
 using spreadsheet::ooxml::testing::WorkbookBuilder;
 using spreadsheet::ooxml::testing::writeFile;
+using testing::Argument;
 using testing::cellNumber;
 using testing::runConverter;
 using testing::RunResult;
@@ -28,37 +34,54 @@ using testing::writeLengths;
 std::set<std::string> namesIn(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
+        names.insert(platform::utf8(entry.path().filename()));
     names.erase("stderr.txt");
     return names;
 }
 
-// Runs as an ordinary user even when the tests run as root, for whom permissions do not
-// apply: the files and folders are handed to that user first.
-class AsOrdinaryUser {
-  public:
-    static constexpr uid_t kNobody = 65534;
-
-    std::vector<std::string> wrapper() const {
-        if (::geteuid() != 0) return {};
-        return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    }
-    void give(const fs::path& path) const {
-        if (::geteuid() == 0) ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0) << path;
-    }
+// A folder and a workbook name in it, both in UTF-8.
+struct UnusualPath {
+    const char* label;
+    std::string folder;
+    std::string name;
 };
 
-TEST(ConvertSafety, NonAsciiNamesConvertLikeAnyOther) {
+// The label names the case in test names and messages.
+void PrintTo(const UnusualPath& value, std::ostream* out) {
+    *out << value.label;
+}
+
+class UnusualPaths : public ::testing::TestWithParam<UnusualPath> {};
+
+TEST_P(UnusualPaths, ConvertLikeAnyOther) {
     TemporaryFolder folder;
-    fs::create_directory(folder / "Maße ✓");
-    const auto book = folder / "Maße ✓" / "Längen Ω – 長さ.xlsx";
+    const auto where = folder.path() / platform::pathFromUtf8(GetParam().folder);
+    fs::create_directories(where);
+    const auto book = where / platform::pathFromUtf8(GetParam().name);
     writeLengths(book);
     const RunResult result = runConverter({"--position", "0", book}, folder);
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_NE(result.out.find(book.string() + ": 5 cells converted"), std::string::npos)
+    EXPECT_NE(result.out.find(platform::utf8(book) + ": 5 cells converted"), std::string::npos)
         << result.out;
     EXPECT_EQ(cellNumber(book, 0, "A2"), 25.4);
+    EXPECT_EQ(platform::entriesOf(where), std::vector<fs::path>{book}); // nothing beside it
 }
+
+// Windows programs see more than 260 characters only through the API's long form.
+std::string longFolder() {
+    std::string path = "long";
+    while (path.size() < 300)
+        path += "/a folder with a name of forty characters";
+    return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, UnusualPaths,
+    ::testing::Values(UnusualPath{"NonAscii", "Maße ✓", "Längen Ω – 長さ.xlsx"},
+                      UnusualPath{"LongerThan260", longFolder(), "Lengths.xlsx"},
+                      UnusualPath{"LongAndNonAscii", longFolder() + "/Maße", "長さ.xlsx"},
+                      UnusualPath{"Punctuation", "spaces & 'quotes' 100%",
+                                  "Tom's book (1) ^2.xlsx"}));
 
 TEST(ConvertSafety, ThingsThatAreNoWorkbookAreNamedAndLeftAlone) {
     TemporaryFolder folder;
@@ -77,7 +100,7 @@ TEST(ConvertSafety, ThingsThatAreNoWorkbookAreNamedAndLeftAlone) {
         {"bomb.xlsx", "would expand to more than the 2048 MB this program opens"},
         {"gone.xlsx", "does not exist"},
     };
-    std::vector<std::string> arguments{"--position", "0"};
+    std::vector<Argument> arguments{"--position", "0"};
     std::map<std::string, std::string> before;
     for (const auto& [name, cause] : expected) {
         arguments.push_back(folder / name);
@@ -99,53 +122,16 @@ TEST(ConvertSafety, ThingsThatAreNoWorkbookAreNamedAndLeftAlone) {
     EXPECT_EQ(namesIn(folder.path()), namesBefore);
 }
 
-TEST(ConvertSafety, FilesWithoutPermissionAreRefusedUntouched) {
-    TemporaryFolder folder;
-    const AsOrdinaryUser user;
-    fs::permissions(folder.path(), fs::perms::all);
-    const auto unreadable = folder / "unreadable.xlsx";
-    const auto readOnly = folder / "read-only.xlsx";
-    fs::create_directory(folder / "locked folder");
-    const auto inLockedFolder = folder / "locked folder" / "book.xlsx";
-    for (const auto& path : {unreadable, readOnly, inLockedFolder}) {
-        writeLengths(path);
-        user.give(path);
-    }
-    user.give(folder / "locked folder");
-    fs::permissions(unreadable, fs::perms::none);
-    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read);
-    fs::permissions(folder / "locked folder", fs::perms::owner_read | fs::perms::owner_exec);
-    const std::string original = fileBytes(readOnly);
-    const auto namesBefore = namesIn(folder.path());
-
-    const RunResult result = runConverter({"--position", "0", unreadable, readOnly, inLockedFolder},
-                                          folder, user.wrapper());
-    fs::permissions(folder / "locked folder", fs::perms::owner_all);
-    EXPECT_EQ(result.exitCode, 1) << result.out;
-    EXPECT_NE(result.err.find(unreadable.string() + ": Cannot read"), std::string::npos)
-        << result.err;
-    EXPECT_NE(result.err.find(readOnly.string() + "\": the file is read-only"), std::string::npos)
-        << result.err;
-    EXPECT_NE(result.err.find(inLockedFolder.string() + "\": cannot create a file in its folder"),
-              std::string::npos)
-        << result.err;
-    fs::permissions(unreadable, fs::perms::owner_read);
-    for (const auto& path : {unreadable, readOnly, inLockedFolder})
-        EXPECT_EQ(fileBytes(path), original) << path;
-    EXPECT_EQ(namesIn(folder.path()), namesBefore);
-    EXPECT_EQ(namesIn(folder / "locked folder"), std::set<std::string>{"book.xlsx"});
-}
-
 TEST(ConvertSafety, LeftoversOfAKilledSaveAreRemovedByTheNextSave) {
     TemporaryFolder folder;
     const auto book = folder / "Book.xlsx";
     writeLengths(book);
-    const pid_t gone = fork();
-    if (gone == 0) _exit(0);
-    ASSERT_GT(gone, 0);
-    waitpid(gone, nullptr, 0);
+    // A process that has ended: a converter run that listed the conversions.
+    const auto gone = runConverter({"--list"}, folder).processId;
+    ASSERT_TRUE(platform::processHasEnded(gone));
     const std::string dead = ".Book.xlsx.saving-" + std::to_string(gone) + "-Ab12Cd";
-    const std::string alive = ".Book.xlsx.saving-" + std::to_string(getpid()) + "-Ef34Gh";
+    const std::string alive =
+        ".Book.xlsx.saving-" + std::to_string(platform::currentProcessId()) + "-Ef34Gh";
     for (const auto& name : {dead, dead + ".x1Y2z3", alive, std::string(".Other.xlsx.saving-1-a")})
         writeFile(folder / name, "partial");
 
@@ -159,21 +145,22 @@ TEST(ConvertSafety, AFileListedTwiceIsConvertedTwiceInTurn) {
     TemporaryFolder folder;
     const auto book = folder / "Lengths.xlsx";
     writeLengths(book);
-    fs::create_symlink(book, folder / "Alias.xlsx");
+    const auto alias = testing::secondNameFor(book);
     const RunResult result =
-        runConverter({"--position", "0", "--jobs", "3", book, folder / "Alias.xlsx", book}, folder);
+        runConverter({"--position", "0", "--jobs", "3", book, alias, book}, folder);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(cellNumber(book, 0, "A2"), 10.0 * 2.54 * 2.54 * 2.54);
     EXPECT_EQ(cellNumber(book, 1, "B5"), 3.0 * 2.54 * 2.54 * 2.54);
-    EXPECT_TRUE(fs::is_symlink(folder / "Alias.xlsx"));
+    // A link is followed, not replaced.
+    EXPECT_EQ(platform::fileIdentity(alias), platform::fileIdentity(book));
 }
 
 TEST(ConvertSafety, ParallelJobsGiveTheSameBytesAsASerialRun) {
     TemporaryFolder folder;
     fs::create_directory(folder / "serial");
     fs::create_directory(folder / "parallel");
-    std::vector<std::string> serial{"--conversion", "Pound To Kilogram"};
-    std::vector<std::string> parallel{"--conversion", "Pound To Kilogram", "--jobs", "2"};
+    std::vector<Argument> serial{"--conversion", "Pound To Kilogram"};
+    std::vector<Argument> parallel{"--conversion", "Pound To Kilogram", "--jobs", "2"};
     for (int i = 0; i < 8; ++i) {
         std::string rows;
         for (int row = 1; row <= 50 + i * 40; ++row)

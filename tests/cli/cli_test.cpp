@@ -103,7 +103,7 @@ TEST(ConvertCommand, BackupKeepsTheOriginalBeside) {
 
 TEST(ConvertCommand, ParallelJobsConvertEveryFile) {
     TemporaryFolder folder;
-    std::vector<std::string> arguments{"--conversion", "Feet To Inch", "--jobs", "3"};
+    std::vector<testing::Argument> arguments{"--conversion", "Feet To Inch", "--jobs", "3"};
     for (int i = 0; i < 6; ++i) {
         const auto book = folder / ("Book" + std::to_string(i) + ".xlsx");
         writeLengths(book);

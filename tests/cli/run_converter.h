@@ -1,15 +1,15 @@
 #pragma once
 // Runs the real brindlemark-convert for the command-line tests, and the workbook they share.
 
+#include "child_process.h"
 #include "ooxml/workbook_builder.h"
+#include "platform/path_text.h"
 #include "spreadsheet/cell_reference.h"
 #include "spreadsheet/numfmt/number_locale.h"
 #include "spreadsheet/ooxml/ooxml_application.h"
 
-#include <array>
-#include <cstdio>
+#include <map>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace brindlemark::testing {
@@ -18,41 +18,29 @@ using spreadsheet::ooxml::testing::fileBytes;
 using spreadsheet::ooxml::testing::TemporaryFolder;
 using spreadsheet::ooxml::testing::WorkbookBuilder;
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
+using RunResult = ProgramRun;
+
+// One argument of the command line: a text, or a path given in UTF-8.
+struct Argument {
+    Argument(const char* text) : text(text) {}
+    Argument(std::string text) : text(std::move(text)) {}
+    Argument(const std::filesystem::path& path) : text(platform::utf8(path)) {}
+    std::string text;
 };
 
-inline std::string quoted(const std::string& argument) {
-    std::string result = "'";
-    for (char c : argument)
-        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return result + "'";
-}
-
-// Runs the converter with arguments; wrapper (e.g. a command that changes the user) goes in
-// front of it.
-inline RunResult runConverter(const std::vector<std::string>& arguments,
-                              const TemporaryFolder& folder,
-                              const std::vector<std::string>& wrapper = {}) {
-    std::string command;
-    for (const auto& word : wrapper)
-        command += quoted(word) + " ";
-    command += quoted(BRINDLEMARK_CONVERT);
+// Runs the converter with arguments and extra environment variables; wrapper (a command
+// that changes the user, POSIX systems only) goes in front of it.
+inline RunResult runConverter(const std::vector<Argument>& arguments, const TemporaryFolder&,
+                              const std::vector<std::string>& wrapper = {},
+                              const std::map<std::string, std::string>& environment = {}) {
+    std::vector<std::string> words(wrapper.begin() + (wrapper.empty() ? 0 : 1), wrapper.end());
+    if (!wrapper.empty()) words.push_back(BRINDLEMARK_CONVERT);
     for (const auto& argument : arguments)
-        command += " " + quoted(argument);
-    const auto errPath = folder / "stderr.txt";
-    command += " 2>" + quoted(errPath.string());
-    RunResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    std::array<char, 4096> buffer{};
-    while (const std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
-        result.out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.err = fileBytes(errPath);
-    return result;
+        words.push_back(argument.text);
+    const std::filesystem::path program = wrapper.empty()
+                                              ? std::filesystem::path(BRINDLEMARK_CONVERT)
+                                              : std::filesystem::path(wrapper.front());
+    return runProgram(program, words, environment);
 }
 
 // Sheet "Lengths": A1 text, A2 10, B2 2.6 shown with one decimal, C2 25% ; sheet "My Sheet": B2 1.

@@ -1,13 +1,13 @@
 // Opening text tables through the automation interface, converting their numeric fields
 // the way a scan does, saving and comparing the bytes on disk.
 
+#include "file_access.h"
 #include "scratch_folder.h"
 #include "spreadsheet/csv/csv_application.h"
 #include "spreadsheet/csv/csv_table.h"
 #include "spreadsheet/numfmt/numeric_text.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace brindlemark::spreadsheet::csv {
 namespace {
@@ -283,7 +283,8 @@ TEST(CsvRoundTrip, FailedSaveLeavesTheFileAndNoTemporaryBehind) {
     auto application = makeCsvApplication(numfmt::NumberLocale::usEnglish());
     Workbook& book = application->open(path);
     book.activeSheet().setValue({1, 1}, 2);
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    if (!brindlemark::testing::folderPermissionsBind())
+        GTEST_SKIP() << "folder permissions do not stop this process from writing";
     std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read |
                                                     std::filesystem::perms::owner_exec);
     EXPECT_THROW(book.save(), AutomationError);

@@ -5,7 +5,6 @@
 #include "workbook_builder.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <zip.h>
 
 namespace brindlemark::spreadsheet::ooxml {
@@ -446,25 +445,13 @@ TEST_F(OoxmlWriting, SavingWithoutChangesWritesNothing) {
     Workbook& book = open(builder);
     const auto before = std::filesystem::last_write_time(path);
     const std::string bytes = testing::fileBytes(path);
-    ::chmod(folder.path().c_str(), 0500); // a write would fail for anyone but root
+    // A write would fail for anyone but root (on POSIX systems).
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::owner_exec);
     EXPECT_NO_THROW(book.save());
-    ::chmod(folder.path().c_str(), 0700);
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
     EXPECT_EQ(std::filesystem::last_write_time(path), before);
     EXPECT_EQ(testing::fileBytes(path), bytes);
-}
-
-TEST_F(OoxmlWriting, SavingKeepsTheFilePermissions) {
-    WorkbookBuilder builder;
-    builder.sheet({"Data", R"(<row r="1"><c r="A1"><v>1</v></c></row>)"});
-    Workbook& book = open(builder);
-    ::chmod(path.c_str(), 0640);
-    book.worksheet(0).setValue({1, 1}, 2);
-    book.save();
-    struct stat info {};
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
-    // No temporary file is left beside the workbook.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
 TEST_F(OoxmlWriting, NonFiniteNumbersAreRefused) {

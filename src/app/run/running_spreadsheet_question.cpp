@@ -1,15 +1,11 @@
 #include "app/run/running_spreadsheet_question.h"
 
+#include "platform/running_spreadsheets.h"
+
 namespace brindlemark::app {
 
 std::string processManagerName() {
-#if defined(_WIN32)
-    return "Ctrl+Alt+Del > Task Manager";
-#elif defined(__APPLE__)
-    return "Activity Monitor";
-#else
-    return "System Monitor";
-#endif
+    return platform::processManagerName();
 }
 
 std::string runningSpreadsheetQuestion(const RunningSpreadsheet& application,

@@ -12,9 +12,11 @@ struct NumberLocale {
 
     // Decimal point, comma grouping, dollar sign: also what the C/POSIX locale means here.
     static NumberLocale usEnglish();
-    // From LC_NUMERIC and LC_MONETARY of the environment (LC_ALL overrides them).
+    // The user's: LC_NUMERIC and LC_MONETARY of the environment (LC_ALL overrides them) on
+    // POSIX systems, the regional settings on Windows.
     static NumberLocale fromEnvironment();
-    // From a locale name such as "de_DE.UTF-8"; US English when the name is unknown.
+    // From a locale name such as "de_DE.UTF-8" (or "de-DE" on Windows); US English when the
+    // name is unknown.
     static NumberLocale fromName(const std::string& localeName);
 };
 
