@@ -1,7 +1,9 @@
 // Times the LibreOffice engine converting every cell of a 100,000-cell sheet (open, read
 // each displayed text, write each value, save) against a Python-UNO script doing the same
 // with one remote call per cell property, both on copies of the same workbook in the same
-// run. Prints both times and the ratio. Usage: libreoffice_bench [rows] [columns]
+// run. Then, on 1,000,000 cells in an .ods and an .xls, the engine against the office's own
+// load and store of the same file (the floor for any conversion through the office).
+// Usage: libreoffice_bench [rows] [columns] [floor rows] [floor columns]
 
 #include "office_files.h"
 #include "spreadsheet/engine_set.h"
@@ -46,10 +48,11 @@ double timeEngine(spreadsheet::EngineSet& engines, const std::filesystem::path& 
     return seconds(elapsed);
 }
 
-double timeScript(const std::filesystem::path& workbook, const std::filesystem::path& profile) {
+// factor "store" only loads and stores the workbook.
+double timeScript(const std::filesystem::path& workbook, const std::filesystem::path& profile,
+                  const std::string& factor = std::to_string(kFactor)) {
     const std::string command = "/usr/bin/python3 '" + std::string(BM_PER_CELL_SCRIPT) + "' '" +
-                                workbook.string() + "' '" + profile.string() + "' " +
-                                std::to_string(kFactor);
+                                workbook.string() + "' '" + profile.string() + "' " + factor;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) throw std::runtime_error("cannot run " + command);
     char buffer[128] = {};
@@ -59,6 +62,31 @@ double timeScript(const std::filesystem::path& workbook, const std::filesystem::
     if (::pclose(pipe) != 0 || output.empty())
         throw std::runtime_error("the per-cell script failed: " + command);
     return std::stod(output);
+}
+
+// The engine against the office's own load and store of the same large file.
+bool compareWithFloor(const std::filesystem::path& folder, int rows, int columns,
+                      const std::string& format) {
+    const auto made = testing::convertWithOffice(folder / "grid.fods", format,
+                                                 folder / ("floor-" + format), folder);
+    const auto ours = folder / ("engine-floor." + format);
+    const auto theirs = folder / ("store-floor." + format);
+    std::filesystem::copy_file(made, ours, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(made, theirs, std::filesystem::copy_options::overwrite_existing);
+    std::size_t converted = 0;
+    double engineSeconds = 0;
+    {
+        spreadsheet::EngineSet engines(numfmt::NumberLocale::usEnglish(),
+                                       spreadsheet::EngineChoice::LibreOffice);
+        engineSeconds = timeEngine(engines, ours, converted);
+    }
+    const double floorSeconds = timeScript(theirs, folder / "floor-profile", "store");
+    const double ratio = engineSeconds / floorSeconds;
+    std::cout << "." << format << ", " << rows * columns << " cells: engine " << engineSeconds
+              << " s (" << converted << " converted), office load + store " << floorSeconds
+              << " s, ratio " << ratio << " (goal: at most 1.5)\n"
+              << std::flush;
+    return converted == static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
 }
 
 } // namespace
@@ -102,8 +130,16 @@ int main(int argc, char** argv) {
         const auto a = testing::storedValues(ours, folder);
         const auto b = testing::storedValues(theirs, folder);
         std::cout << "same stored values:            " << (a == b ? "yes" : "NO") << "\n";
+
+        const int floorRows = argc > 3 ? std::atoi(argv[3]) : 50000;
+        const int floorColumns = argc > 4 ? std::atoi(argv[4]) : 20;
+        std::ofstream(folder / "grid.fods")
+            << testing::numberGridFlatSpreadsheet(floorRows, floorColumns);
+        bool complete = true;
+        for (const char* format : {"ods", "xls"})
+            complete = compareWithFloor(folder, floorRows, floorColumns, format) && complete;
         std::filesystem::remove_all(folder);
-        return a == b ? 0 : 1;
+        return a == b && complete ? 0 : 1;
     } catch (const std::exception& error) {
         std::cerr << "benchmark failed: " << error.what() << "\n";
         std::filesystem::remove_all(folder);

@@ -1,7 +1,7 @@
 """Baseline for the LibreOffice engine benchmark: converts every numeric cell of the first
 sheet one remote call at a time, the way a spreadsheet macro does it (read each cell's
 string, write its value), then stores the document. Prints the seconds spent from loading
-to stored. Usage: per_cell_macro.py <workbook> <profile folder> <factor>"""
+to stored. Usage: per_cell_macro.py <workbook> <profile folder> <factor | store>"""
 
 import os
 import subprocess
@@ -50,7 +50,10 @@ def is_number(text):
 
 
 def main():
-    workbook, profile, factor = sys.argv[1], sys.argv[2], float(sys.argv[3])
+    workbook, profile, factor = sys.argv[1], sys.argv[2], sys.argv[3]
+    # "store" instead of a factor: only load and store, the least any conversion through
+    # this office costs (the floor the engine is measured against).
+    only_store = factor == "store"
     process, context = start_office(profile, "bm_bench_%d" % os.getpid())
     try:
         desktop = context.ServiceManager.createInstanceWithContext(
@@ -59,6 +62,12 @@ def main():
         document = desktop.loadComponentFromURL(
             uno.systemPathToFileUrl(os.path.abspath(workbook)), "_blank", 0,
             (prop("Hidden", True),))
+        if only_store:
+            document.store()
+            print("%.6f" % (time.monotonic() - started))
+            document.close(True)
+            return
+        factor = float(factor)
         sheet = document.Sheets.getByIndex(0)
         cursor = sheet.createCursor()
         cursor.gotoEndOfUsedArea(False)

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace brindlemark::spreadsheet {
@@ -243,13 +244,7 @@ TEST_F(LibreOfficeAndBuiltIn, GiveTheSameNumbersForTheSameWorkbook) {
     const auto viaBuiltIn = copyOfSample("xlsx", "builtin");
     const auto viaOffice = copyOfSample("xlsx", "office");
     EngineSet builtIn(numfmt::NumberLocale::usEnglish(), EngineChoice::BuiltIn);
-    try {
-        convert(builtIn, viaBuiltIn, Scope::AllSheets);
-    } catch (const AutomationError& error) {
-        if (std::string(error.what()).find("no built-in OOXML engine") != std::string::npos)
-            GTEST_SKIP() << error.what();
-        throw;
-    }
+    convert(builtIn, viaBuiltIn, Scope::AllSheets);
     EngineSet office(numfmt::NumberLocale::usEnglish(), EngineChoice::LibreOffice);
     convert(office, viaOffice, Scope::AllSheets);
     const Values a = valuesOf(viaBuiltIn);
@@ -316,6 +311,50 @@ TEST_F(LibreOfficeAndBuiltIn, LockedByAnotherProgramIsRefused) {
         EXPECT_NE(std::string(error.what()).find("busy.ods"), std::string::npos);
     }
     EXPECT_EQ(contentOf(path), original);
+}
+
+// The most this process has held in memory so far (Linux's high-water mark), in MB.
+double peakMegabytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// Two cells far apart: reading them must cost what two cells cost, not what the area
+// between them would (20 million cells would take gigabytes).
+TEST_F(LibreOfficeAndBuiltIn, FarApartCellsCostWhatTheyHoldNotTheirArea) {
+    const struct {
+        const char* format;
+        int lastRow;
+        int lastColumn;
+    } cases[] = {{"ods", 200000, 100}, {"xls", 65536, 256}};
+    for (const auto& test : cases) {
+        const auto source =
+            folder_->file(std::string("sparse-") + test.format + ".fods",
+                          testing::sparseFlatSpreadsheet(test.lastRow, test.lastColumn));
+        const auto path = testing::convertWithOffice(source, test.format,
+                                                     folder_->path() / "sparse", folder_->path());
+        auto application = engines_->applicationFor(path);
+        Workbook& book = application->open(path);
+        Worksheet& sheet = book.worksheet(0);
+        EXPECT_EQ(sheet.usedRange(), (CellRange{{1, 1}, {test.lastRow, test.lastColumn}}));
+        std::vector<CellAddress> visited;
+        sheet.forEachStoredCell({{1, 1}, {test.lastRow, test.lastColumn}},
+                                [&](CellAddress cell) { visited.push_back(cell); });
+        EXPECT_EQ(visited, (std::vector<CellAddress>{{1, 1}, {test.lastRow, test.lastColumn}}));
+        EXPECT_EQ(sheet.text({test.lastRow, test.lastColumn}), "20");
+        scaleRange(sheet, sheet.usedRange(), kInchToCm);
+        book.save();
+        application->quit();
+        EXPECT_LT(peakMegabytes(), 400) << test.format;
+        // Read back through the office again (its CSV export would hold the whole area).
+        auto reader = engines_->applicationFor(path);
+        Worksheet& stored = reader->open(path).worksheet(0);
+        EXPECT_DOUBLE_EQ(stored.value({1, 1}).number, 25.4) << test.format;
+        EXPECT_DOUBLE_EQ(stored.value({test.lastRow, test.lastColumn}).number, 50.8) << test.format;
+        reader->quit();
+    }
 }
 
 } // namespace

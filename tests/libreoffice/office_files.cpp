@@ -238,4 +238,16 @@ std::string formulaFlatSpreadsheet() {
     return doc;
 }
 
+std::string sparseFlatSpreadsheet(int lastRow, int lastColumn) {
+    std::string doc = kHeader + std::string(kStyles);
+    doc += " <office:body><office:spreadsheet>\n<table:table table:name=\"Sparse\">\n";
+    doc += row({number(10)});
+    doc += "<table:table-row table:number-rows-repeated=\"" + std::to_string(lastRow - 2) +
+           "\"><table:table-cell/></table:table-row>\n";
+    doc += "<table:table-row><table:table-cell table:number-columns-repeated=\"" +
+           std::to_string(lastColumn - 1) + "\"/>" + number(20) + "</table:table-row>\n";
+    doc += "</table:table>\n</office:spreadsheet></office:body></office:document>\n";
+    return doc;
+}
+
 } // namespace brindlemark::testing

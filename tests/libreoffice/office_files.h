@@ -34,6 +34,8 @@ std::string protectedFlatSpreadsheet();
 // C1 a text formula, D1 a comparison (FALSE), E1 a date shown as its year ("2023") and
 // A5 =SUM(A1:A4); sheet "Other" A1 =Lengths.A5/2. Saved with their results.
 std::string formulaFlatSpreadsheet();
+// Two numbers far apart on sheet "Sparse": 10 in A1 and 20 in the last cell given.
+std::string sparseFlatSpreadsheet(int lastRow, int lastColumn);
 // rows x columns of numbers (row * 1000 + column) on one sheet "Data".
 std::string numberGridFlatSpreadsheet(int rows, int columns);
 

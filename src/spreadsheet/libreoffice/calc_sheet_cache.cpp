@@ -17,6 +17,7 @@
 #include <com/sun/star/sheet/XUniqueCellFormatRangesSupplier.hpp>
 #include <com/sun/star/sheet/XUsedAreaCursor.hpp>
 #include <com/sun/star/table/CellRangeAddress.hpp>
+#include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/util/CellProtection.hpp>
 #include <com/sun/star/util/NumberFormat.hpp>
 #include <com/sun/star/util/XNumberFormats.hpp>
@@ -34,12 +35,6 @@ using css::table::CellRangeAddress;
 CellRange toRange(const CellRangeAddress& address) {
     return {{address.StartRow + 1, address.StartColumn + 1},
             {address.EndRow + 1, address.EndColumn + 1}};
-}
-
-std::size_t indexIn(const CellRange& bounds, CellAddress cell) {
-    return static_cast<std::size_t>(cell.row - bounds.first.row) *
-               static_cast<std::size_t>(bounds.columnCount()) +
-           static_cast<std::size_t>(cell.column - bounds.first.column);
 }
 
 uno::Sequence<CellRangeAddress> contentRanges(const uno::Reference<css::sheet::XSpreadsheet>& sheet,
@@ -100,13 +95,82 @@ bool showsDateOrTime(const uno::Reference<css::util::XNumberFormats>& numberForm
 
 } // namespace
 
-const CellValue* SheetContent::valueAt(CellAddress cell) const {
-    return bounds.contains(cell) ? &values[indexIn(bounds, cell)] : nullptr;
+const StoredCell* SheetContent::find(CellAddress cell) const {
+    const auto found = std::lower_bound(
+        cells.begin(), cells.end(), cell,
+        [](const StoredCell& stored, CellAddress address) { return stored.cell < address; });
+    return found != cells.end() && found->cell == cell ? &*found : nullptr;
 }
 
-const std::string* SheetContent::textAt(CellAddress cell) const {
-    return bounds.contains(cell) ? &texts[indexIn(bounds, cell)] : nullptr;
+namespace {
+
+// The office hands a rectangle back as one message: large ones are read in slices of rows.
+constexpr std::int64_t kCellsPerRead = 1 << 18;
+
+// What every cell with content holds, read in bulk rectangle by rectangle.
+std::vector<StoredCell> readStoredValues(const uno::Reference<css::sheet::XSpreadsheet>& sheet) {
+    using namespace css::sheet;
+    std::vector<StoredCell> cells;
+    const auto ranges = contentRanges(sheet, CellFlags::VALUE | CellFlags::DATETIME |
+                                                 CellFlags::STRING | CellFlags::FORMULA);
+    for (const auto& range : ranges) {
+        const std::int64_t width = range.EndColumn - range.StartColumn + 1;
+        const sal_Int32 rowsPerRead =
+            static_cast<sal_Int32>(std::max<std::int64_t>(1, kCellsPerRead / width));
+        for (sal_Int32 top = range.StartRow; top <= range.EndRow; top += rowsPerRead) {
+            const sal_Int32 bottom = std::min(range.EndRow, top + rowsPerRead - 1);
+            uno::Reference<XCellRangeData> data(
+                sheet->getCellRangeByPosition(range.StartColumn, top, range.EndColumn, bottom),
+                uno::UNO_QUERY_THROW);
+            const auto rows = data->getDataArray();
+            for (sal_Int32 i = 0; i < rows.getLength(); ++i) {
+                for (sal_Int32 j = 0; j < rows[i].getLength(); ++j) {
+                    StoredCell& stored = cells.emplace_back();
+                    stored.cell = {top + i + 1, range.StartColumn + j + 1};
+                    double number = 0;
+                    OUString text;
+                    if (rows[i][j] >>= number)
+                        stored.value = {CellKind::Number, number, {}};
+                    else if (rows[i][j] >>= text)
+                        stored.value = {CellKind::Text, 0.0, fromUno(text)};
+                    else
+                        stored.value = {CellKind::Error, 0.0, {}}; // formula errors come back void
+                }
+            }
+        }
+    }
+    std::sort(cells.begin(), cells.end(),
+              [](const StoredCell& a, const StoredCell& b) { return a.cell < b.cell; });
+    return cells;
 }
+
+// The displayed texts from the office's text export of the whole sheet: one call for a
+// sheet whose cells fill its area.
+void readTextsByExport(const uno::Reference<css::frame::XStorable>& document, int sheetIndex,
+                       const std::filesystem::path& scratchFolder, std::vector<StoredCell>& cells) {
+    const auto table = exportDisplayedTexts(document, sheetIndex, scratchFolder);
+    const auto& records = table.records();
+    for (StoredCell& stored : cells) {
+        const auto row = static_cast<std::size_t>(stored.cell.row - 1);
+        const auto column = static_cast<std::size_t>(stored.cell.column - 1);
+        if (row < records.size() && column < records[row].fields.size())
+            stored.text = records[row].fields[column].text;
+    }
+}
+
+// The displayed texts asked cell by cell: for a few cells spread over a large area, whose
+// export would be mostly empty fields (a cell at XFD1048576 would make it billions).
+void readTextsByCell(const uno::Reference<css::sheet::XSpreadsheet>& sheet,
+                     std::vector<StoredCell>& cells) {
+    for (StoredCell& stored : cells) {
+        uno::Reference<css::text::XText> text(
+            sheet->getCellByPosition(stored.cell.column - 1, stored.cell.row - 1),
+            uno::UNO_QUERY_THROW);
+        stored.text = fromUno(text->getString());
+    }
+}
+
+} // namespace
 
 SheetContent loadSheetContent(const uno::Reference<css::frame::XStorable>& document,
                               const uno::Reference<css::sheet::XSpreadsheet>& sheet, int sheetIndex,
@@ -120,62 +184,20 @@ SheetContent loadSheetContent(const uno::Reference<css::frame::XStorable>& docum
         uno::Reference<css::sheet::XCellRangeAddressable> address(cursor, uno::UNO_QUERY_THROW);
         content.bounds = toRange(address->getRangeAddress());
     }
-    const auto cellCount = static_cast<std::size_t>(content.bounds.rowCount()) *
-                           static_cast<std::size_t>(content.bounds.columnCount());
-    content.values.assign(cellCount, CellValue{});
-    content.texts.assign(cellCount, std::string());
-
-    using namespace css::sheet;
-    const auto stored = contentRanges(sheet, CellFlags::VALUE | CellFlags::DATETIME |
-                                                 CellFlags::STRING | CellFlags::FORMULA);
-    if (stored.getLength() > 0) {
-        const CellRange& b = content.bounds;
-        uno::Reference<XCellRangeData> data(
-            sheet->getCellRangeByPosition(b.first.column - 1, b.first.row - 1, b.last.column - 1,
-                                          b.last.row - 1),
-            uno::UNO_QUERY_THROW);
-        const auto rows = data->getDataArray();
-        std::vector<bool> isStored(cellCount, false);
-        for (const auto& range : stored) {
-            const CellRange r = toRange(range);
-            for (std::int32_t row = r.first.row; row <= r.last.row; ++row)
-                for (std::int32_t column = r.first.column; column <= r.last.column; ++column)
-                    if (b.contains({row, column})) isStored[indexIn(b, {row, column})] = true;
-        }
-        for (sal_Int32 i = 0; i < rows.getLength(); ++i) {
-            const auto& row = rows[i];
-            for (sal_Int32 j = 0; j < row.getLength(); ++j) {
-                const std::size_t index =
-                    static_cast<std::size_t>(i) * static_cast<std::size_t>(b.columnCount()) +
-                    static_cast<std::size_t>(j);
-                if (!isStored[index]) continue;
-                CellValue& value = content.values[index];
-                double number = 0;
-                OUString text;
-                if (row[j] >>= number) {
-                    value = {CellKind::Number, number, {}};
-                } else if (row[j] >>= text) {
-                    value = {CellKind::Text, 0.0, fromUno(text)};
-                } else {
-                    value = {CellKind::Error, 0.0, {}}; // formula errors come back void
-                }
-            }
-        }
-        const auto table = exportDisplayedTexts(document, sheetIndex, scratchFolder);
-        const auto& records = table.records();
-        for (std::int32_t row = b.first.row; row <= b.last.row; ++row) {
-            if (static_cast<std::size_t>(row) > records.size()) break;
-            const auto& fields = records[static_cast<std::size_t>(row - 1)].fields;
-            for (std::int32_t column = b.first.column; column <= b.last.column; ++column) {
-                if (static_cast<std::size_t>(column) > fields.size()) break;
-                const std::size_t index = indexIn(b, {row, column});
-                if (!isStored[index]) continue;
-                content.texts[index] = fields[static_cast<std::size_t>(column - 1)].text;
-                if (content.values[index].kind == CellKind::Error)
-                    content.values[index].text = content.texts[index];
-            }
-        }
+    content.cells = readStoredValues(sheet);
+    // The export writes every cell from A1 to the end of the used area; it pays while the
+    // cells with content are a fair share of those.
+    const CellRange exported{{1, 1}, content.bounds.last};
+    const auto area = static_cast<std::uint64_t>(exported.rowCount()) *
+                      static_cast<std::uint64_t>(exported.columnCount());
+    if (!content.cells.empty()) {
+        if (area <= 8 * content.cells.size() + 4096)
+            readTextsByExport(document, sheetIndex, scratchFolder, content.cells);
+        else
+            readTextsByCell(sheet, content.cells);
     }
+    for (StoredCell& stored : content.cells)
+        if (stored.value.kind == CellKind::Error) stored.value.text = stored.text;
 
     uno::Reference<css::util::XProtectable> protectable(sheet, uno::UNO_QUERY);
     content.isProtected = protectable.is() && protectable->isProtected();
@@ -184,12 +206,13 @@ SheetContent loadSheetContent(const uno::Reference<css::frame::XStorable>& docum
     uno::Reference<css::util::XNumberFormatsSupplier> formatsSupplier(document,
                                                                       uno::UNO_QUERY_THROW);
     const auto numberFormats = formatsSupplier->getNumberFormats();
-    uno::Reference<XUniqueCellFormatRangesSupplier> formats(sheet, uno::UNO_QUERY_THROW);
+    uno::Reference<css::sheet::XUniqueCellFormatRangesSupplier> formats(sheet,
+                                                                        uno::UNO_QUERY_THROW);
     const auto groups = formats->getUniqueCellFormatRanges();
     for (sal_Int32 i = 0; i < groups->getCount(); ++i) {
         uno::Reference<css::beans::XPropertySet> properties(groups->getByIndex(i),
                                                             uno::UNO_QUERY_THROW);
-        uno::Reference<XSheetCellRanges> ranges(properties, uno::UNO_QUERY_THROW);
+        uno::Reference<css::sheet::XSheetCellRanges> ranges(properties, uno::UNO_QUERY_THROW);
         const auto addresses = ranges->getRangeAddresses();
         if (showsDateOrTime(numberFormats, properties))
             for (const auto& range : addresses)

@@ -14,16 +14,23 @@
 
 namespace brindlemark::spreadsheet::libreoffice {
 
+// A cell the office holds something in: what it holds and the text it shows.
+struct StoredCell {
+    CellAddress cell;
+    CellValue value;
+    std::string text;
+};
+
+// What a scan asks about one sheet. Memory and time follow the cells that hold something,
+// never the area they are spread over.
 struct SheetContent {
     CellRange bounds{{1, 1}, {1, 1}}; // used range as the office reports it
-    std::vector<CellValue> values;    // row-major over bounds; Empty where nothing is stored
-    std::vector<std::string> texts;   // displayed texts, same layout
+    std::vector<StoredCell> cells;    // row-major
     bool isProtected = false;
     std::vector<CellRange> unlocked;      // cells a protected sheet still lets us change
     std::vector<CellRange> datesAndTimes; // cells whose number format is a date or time
 
-    const CellValue* valueAt(CellAddress cell) const;
-    const std::string* textAt(CellAddress cell) const;
+    const StoredCell* find(CellAddress cell) const;
 };
 
 // sheetIndex is 0-based. scratchFolder receives a temporary export of the sheet.
