@@ -42,6 +42,7 @@ struct Measurement {
 
 // Runs work in a child process; its wall time and peak resident memory.
 Measurement measureInChild(const std::function<void()>& work) {
+    std::fflush(stdout); // or the child prints what is buffered a second time
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork failed");
@@ -105,9 +106,15 @@ void convertWithEngine(const fs::path& path, spreadsheet::Application& applicati
         const auto cpu = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
         return cpu(usage.ru_utime) + cpu(usage.ru_stime);
     };
+    const auto wall = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
     const auto start = clock();
+    const auto startWall = wall();
     auto& book = application.open(path);
     const auto opened = clock();
+    const auto openedWall = wall();
     std::size_t written = 0;
     for (std::size_t i = 0; i < book.worksheetCount(); ++i) {
         auto& sheet = book.worksheet(i);
@@ -123,13 +130,17 @@ void convertWithEngine(const fs::path& path, spreadsheet::Application& applicati
         });
     }
     const auto scanned = clock();
+    const auto scannedWall = wall();
     book.save();
     const auto saved = clock();
+    const auto savedWall = wall();
     for (const auto& warning : book.warnings())
         std::printf("  warning: %s\n", warning.c_str());
     application.quit();
-    std::printf("  engine wrote %zu cells; cpu: open %.3f s, scan %.3f s, save %.3f s\n", written,
-                opened - start, scanned - opened, saved - scanned);
+    std::printf("  engine wrote %zu cells; open %.3f s (cpu %.3f s), scan %.3f s (cpu %.3f s), "
+                "save %.3f s (cpu %.3f s)\n",
+                written, openedWall - startWall, opened - start, scannedWall - openedWall,
+                scanned - opened, savedWall - scannedWall, saved - scanned);
     std::fflush(stdout);
 }
 
@@ -207,9 +218,18 @@ int main(int argc, char** argv) {
         std::printf("engine open + visit every cell + convert + save:  %.3f s (cpu %.3f s, "
                     "system %.3f s), peak %.1f MB\n",
                     ours.seconds, ours.cpuSeconds, ours.systemSeconds, ours.peakKilobytes / 1024.0);
-        std::printf("ratio engine / round trip: %.2f wall, %.2f cpu (goal <= 1.00); "
-                    "engine peak goal < 150 MB\n",
-                    ours.seconds / baseline.seconds, ours.cpuSeconds / baseline.cpuSeconds);
+        std::printf("ratio engine / round trip: %.2f wall, %.2f cpu (goal <= 0.50 wall); "
+                    "engine peak %.1f MB (goal <= 100 MB)\n",
+                    ours.seconds / baseline.seconds, ours.cpuSeconds / baseline.cpuSeconds,
+                    ours.peakKilobytes / 1024.0);
+        // The same converted content deflated at level 6 throughout is the size to keep near.
+        const fs::path converted = folder / "converted.xlsx";
+        const fs::path level6 = folder / "converted-level6.xlsx";
+        measureInChild([&] { zipRoundTrip(converted, level6); });
+        const auto size = static_cast<double>(fs::file_size(converted));
+        const auto floor = static_cast<double>(fs::file_size(level6));
+        std::printf("converted file %.2f MB, %.2f MB at level 6: %.0f%% (goal <= 110%%)\n",
+                    size / 1e6, floor / 1e6, 100 * size / floor);
 
         measureFormulaRefresh(folder, rows, columns, repeats, baseline);
     } catch (const std::exception& error) {

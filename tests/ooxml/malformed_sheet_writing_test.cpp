@@ -5,6 +5,8 @@
 #include "workbook_builder.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace brindlemark::spreadsheet::ooxml {
@@ -168,6 +170,90 @@ TEST_F(MalformedSheetWriting, TablesAndRowsNestedInARowAreNotTheSheetsOwn) {
     EXPECT_EQ(again.value({4, 3}).number, 48.5) << xml;
     EXPECT_EQ(again.value({6, 1}).number, 7.5) << xml;
 }
+
+// Large sheets are indexed in two pieces at once, split at a row near the middle; what
+// might make a split go wrong there must read and write as one pass over the part would.
+struct LargeSheetCase {
+    const char* name;
+    const char* prefix;      // of every element: "" or "x:"
+    const char* betweenRows; // written between the rows around the middle
+    bool rowsNumbered;       // whether the rows around the middle say their number
+};
+
+class LargeSheetWriting : public MalformedSheetWriting,
+                          public ::testing::WithParamInterface<LargeSheetCase> {};
+
+constexpr int kLargeSheetRows = 80000;
+
+std::string largeSheetXml(const LargeSheetCase& test) {
+    const std::string p = test.prefix;
+    std::string xml = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><)" + p +
+                      "worksheet xmlns" + (p.empty() ? "" : ":x") + "=\"" +
+                      testing::kMainNamespace + "\"><" + p + "sheetData>";
+    for (int row = 1; row <= kLargeSheetRows; ++row) {
+        const std::string r = std::to_string(row);
+        const bool nearMiddle = std::abs(row - kLargeSheetRows / 2) < 2000;
+        if (nearMiddle) xml += test.betweenRows;
+        xml += '<' + p + "row" + (nearMiddle && !test.rowsNumbered ? "" : " r=\"" + r + '"') +
+               "><" + p + "c r=\"A" + r + "\" s=\"1\"><" + p + "v>" + r + "</" + p + "v></" + p +
+               "c><" + p + "c r=\"B" + r + "\"><" + p + "v>" + std::to_string(row * 3) + "</" + p +
+               "v></" + p + "c></" + p + "row>";
+    }
+    return xml + "</" + p + "sheetData></" + p + "worksheet>";
+}
+
+TEST_P(LargeSheetWriting, ReadsAndWritesAsOnePass) {
+    const LargeSheetCase& test = GetParam();
+    const std::string original = largeSheetXml(test);
+    Workbook& book =
+        open(WorkbookBuilder().sheet({"Data"}).part("xl/worksheets/sheet1.xml", original));
+    Worksheet& sheet = book.worksheet(0);
+    EXPECT_EQ(sheet.usedRange(), (CellRange{{1, 1}, {kLargeSheetRows, 2}}));
+    for (const int row : {1, kLargeSheetRows / 2 - 1, kLargeSheetRows / 2, kLargeSheetRows / 2 + 1,
+                          kLargeSheetRows}) {
+        EXPECT_EQ(sheet.value({row, 1}).number, row);
+        EXPECT_EQ(sheet.value({row, 2}).number, row * 3);
+    }
+    std::size_t stored = 0;
+    sheet.forEachStoredCell({{1, 1}, {kLargeSheetRows, 2}}, [&](CellAddress) { ++stored; });
+    EXPECT_EQ(stored, 2u * kLargeSheetRows);
+    for (const int row : {2, kLargeSheetRows / 2, kLargeSheetRows})
+        sheet.setValue({row, 2}, row * 7.5);
+    book.save();
+
+    // Only the written cells' bytes change; libzip checks the CRC of the pieces joined.
+    std::string expected = original;
+    for (const int row : {2, kLargeSheetRows / 2, kLargeSheetRows}) {
+        const std::string cell = std::string("<") + test.prefix + "c r=\"B" + std::to_string(row) +
+                                 "\"><" + test.prefix + "v>";
+        const std::string old = cell + std::to_string(row * 3) + "</";
+        char number[32];
+        const std::string written(number, std::to_chars(number, number + 32, row * 7.5).ptr);
+        const auto at = expected.find(old);
+        ASSERT_NE(at, std::string::npos);
+        expected.replace(at, old.size(), cell + written + "</");
+    }
+    EXPECT_TRUE(readPart(path, "xl/worksheets/sheet1.xml").value() == expected);
+    Worksheet& again = reopenedSheet();
+    EXPECT_EQ(again.value({kLargeSheetRows / 2, 2}).number, kLargeSheetRows / 2 * 7.5);
+    EXPECT_EQ(again.value({kLargeSheetRows, 1}).number, kLargeSheetRows);
+
+    // Within a tenth of what zlib's default level makes of the same bytes.
+    const auto reference = folder / "level6.zip";
+    testing::writeZip(reference, {{"sheet.xml", expected}});
+    const auto level6 = testing::rawEntry(reference, "sheet.xml").compressedBytes.size();
+    const auto ours = testing::rawEntry(path, "xl/worksheets/sheet1.xml").compressedBytes.size();
+    EXPECT_LE(ours, level6 + level6 / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Splits, LargeSheetWriting,
+                         ::testing::Values(LargeSheetCase{"Plain", "", "", true},
+                                           LargeSheetCase{"Prefixed", "x:", "", true},
+                                           LargeSheetCase{"RowTagsInComments", "",
+                                                          "<!-- <row r=\"1\"> -->", true},
+                                           LargeSheetCase{"RowsWithoutNumbers", "", "", false},
+                                           LargeSheetCase{"SpacesBetweenRows", "", "\n  ", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace brindlemark::spreadsheet::ooxml

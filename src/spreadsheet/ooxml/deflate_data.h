@@ -1,6 +1,7 @@
 #pragma once
 // Raw deflate streams as zip entries store them, through libdeflate: whole buffers in one
 // call, which is several times faster than zlib's streaming for parts of tens of megabytes.
+// zlib deflates the leading piece of a large part, which libdeflate cannot leave open.
 
 #include <cstdint>
 #include <memory>
@@ -25,8 +26,8 @@ struct DeflatedBytes {
 std::string inflateEntry(std::string_view compressed, std::uint64_t size, std::uint32_t crc,
                          const std::string& partName);
 
-// Compresses at the fastest level: rewritten sheets can be tens of megabytes, and the
-// level changes the size by little on repetitive XML.
+// Compresses to about the size zlib's default level gives; a large part is compressed in
+// two independent pieces on two cores, joined as one deflate stream.
 DeflatedBytes deflateEntry(std::string_view data, const std::string& partName);
 
 } // namespace brindlemark::spreadsheet::ooxml

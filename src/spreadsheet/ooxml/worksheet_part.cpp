@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <future>
 #include <set>
 
 namespace brindlemark::spreadsheet::ooxml {
@@ -102,13 +103,48 @@ void CellRecord::setWrittenNumber(double value) {
 // Streams the worksheet once and fills the index of a WorksheetPart.
 class WorksheetIndexer : public XmlStream {
   public:
-    explicit WorksheetIndexer(WorksheetPart& part) : part_(part) {}
+    // bytes: the whole part, which part may only be a scratch index for a piece of.
+    WorksheetIndexer(WorksheetPart& part, std::string_view bytes) : part_(part), bytes_(bytes) {}
+
+    // The part up to boundary, where a row of the outermost cell table starts: true when
+    // those bytes end inside that table (root > sheetData, nothing else open) and the
+    // table and the root then close well-formed.
+    bool indexHead(std::size_t boundary, std::string_view closing) {
+        if (!feed(bytes_.substr(0, boundary), false)) return false;
+        if (!inSheetData_ || inRow_ || depth_ != 2 || sheetDataDepth_ != 2) return false;
+        closed_ = true;
+        return feed(closing, true);
+    }
+
+    // The part from boundary on, read after opening (which opens the root and the cell
+    // table as the head does): the rows there, up to the end of the part.
+    bool indexTail(std::size_t boundary, std::string_view opening) {
+        tail_ = true;
+        openingEvents_ = 2;
+        countOffsetsFrom(static_cast<std::int64_t>(boundary) -
+                         static_cast<std::int64_t>(opening.size()));
+        return feed(opening, false) && feed(bytes_.substr(boundary), true);
+    }
 
   protected:
     // Only the outermost <sheetData> and the rows directly in it count: a damaged part may
     // nest one in a row, and a row or table ended inside another must not end the outer one.
     void onStart(std::string_view name, const char** attributes) override {
         ++depth_;
+        if (openingEvents_ > 0) {
+            // The root and the cell table the head has opened already.
+            if (--openingEvents_ == 0) {
+                inSheetData_ = true;
+                sheetDataDepth_ = depth_;
+            }
+            return;
+        }
+        if (closed_) return;
+        if (inTail() && !inRow_ && (name == "sheetData" || name == "dimension")) {
+            // Where a damaged part has a second table, the part is read in one piece.
+            fail("is read in one piece");
+            return;
+        }
         if (inCell_) {
             startInCell(name, attributes);
         } else if (name == "c" && inRow_) {
@@ -122,16 +158,18 @@ class WorksheetIndexer : public XmlStream {
             part_.hasSheetData_ = true;
             part_.sheetData_.begin = eventOffset();
             part_.sheetData_.startTagEnd = eventOffset() + eventLength();
-            part_.prefix_ = prefixAt(part_.bytes_, eventOffset());
+            part_.prefix_ = prefixAt(bytes_, eventOffset());
         } else if (name == "dimension" && !inSheetData_) {
             reserveForDimension(attribute(attributes, "ref"));
         } else if (name == "sheetProtection") {
             part_.protected_ = isTrueValue(attribute(attributes, "sheet"));
+            protectionSeen = true;
         }
     }
 
     void onEnd(std::string_view name) override {
         const int depth = depth_--;
+        if (closed_) return;
         if (inCell_) {
             if (name == "c" && cellDepth_ == 0) {
                 endCell();
@@ -148,14 +186,22 @@ class WorksheetIndexer : public XmlStream {
             data.selfClosing = eventLength() == 0;
             data.contentEnd = data.selfClosing ? data.startTagEnd : eventOffset();
             inSheetData_ = false;
+            sheetDataEnded = true;
         }
     }
 
   public:
+    WorksheetPart::PieceSummary summary() const {
+        return {cellsInOrder, rowsInOrder, sheetDataEnded, protectionSeen};
+    }
     bool cellsInOrder = true;
     bool rowsInOrder = true;
+    bool sheetDataEnded = false;
+    bool protectionSeen = false;
 
   private:
+    bool inTail() const { return tail_; }
+
     static bool isTrueValue(std::string_view value) { return value == "1" || value == "true"; }
 
     // A dense sheet stores about one cell per cell of its dimension: reserving the index
@@ -166,7 +212,7 @@ class WorksheetIndexer : public XmlStream {
         if (!range || !part_.cells_.empty()) return;
         const auto area = static_cast<std::uint64_t>(range->last.row - range->first.row + 1) *
                           static_cast<std::uint64_t>(range->last.column - range->first.column + 1);
-        const std::uint64_t wanted = std::min(area, part_.bytes_.size() / kSmallestCellBytes);
+        const std::uint64_t wanted = std::min(area, bytes_.size() / kSmallestCellBytes);
         if (wanted <= part_.cells_.capacity()) return;
         part_.cells_.reserve(static_cast<std::size_t>(wanted));
         preferHugePages(part_.cells_.data(), part_.cells_.capacity() * sizeof(CellRecord));
@@ -175,6 +221,11 @@ class WorksheetIndexer : public XmlStream {
     void startRow(const char** attributes) {
         const auto r = attribute(attributes, "r");
         std::int32_t number = currentRow_ + 1;
+        if (r.empty() && inTail() && part_.rows_.empty()) {
+            // Its number follows from rows the tail has not seen.
+            fail("is read in one piece");
+            return;
+        }
         if (!r.empty()) {
             const auto parsed = readNumber<std::int32_t>(r);
             if (!parsed || *parsed < 1 || *parsed > kMaxRows) {
@@ -301,6 +352,10 @@ class WorksheetIndexer : public XmlStream {
     }
 
     WorksheetPart& part_;
+    std::string_view bytes_;
+    int openingEvents_ = 0; // start tags of the tail's opening still to come
+    bool closed_ = false;   // the head's closing: no more events to record
+    bool tail_ = false;
     int depth_ = 0; // of the element being read, the root being 1
     int sheetDataDepth_ = 0;
     int rowDepth_ = 0;
@@ -316,24 +371,163 @@ class WorksheetIndexer : public XmlStream {
     bool startTagKept_ = false;
 };
 
+namespace {
+
+// Parts from this size on are indexed in two pieces at once, one per core.
+constexpr std::size_t kTwoPiecesFrom = std::size_t{4} << 20;
+// How far past the middle a row start is looked for before reading the part in one piece.
+constexpr std::size_t kBoundarySearch = std::size_t{1} << 20;
+
+// The qualified name of the element whose start tag begins at offset ("<x:row " -> "x:row").
+std::string_view elementNameAt(std::string_view bytes, std::size_t offset) {
+    const std::size_t end = bytes.find_first_of(" \t\r\n/>", offset + 1);
+    if (end == std::string_view::npos) return {};
+    return bytes.substr(offset + 1, end - offset - 1);
+}
+
+// The start tags that open the part's root and its cell table, as the part spells them,
+// with the XML declaration before them (its encoding applies to the tail too).
+struct PieceFrame {
+    std::string opening;
+    std::string closing;
+};
+
+std::optional<PieceFrame> pieceFrame(std::string_view bytes, std::size_t boundary) {
+    std::size_t root = 0;
+    // Skip the declaration, comments and processing instructions before the root.
+    while ((root = bytes.find('<', root)) != std::string_view::npos && root < boundary &&
+           root + 1 < bytes.size() && (bytes[root + 1] == '?' || bytes[root + 1] == '!')) {
+        if (bytes.compare(root, 4, "<!--") == 0) {
+            const std::size_t end = bytes.find("-->", root);
+            if (end == std::string_view::npos) return std::nullopt;
+            root = end + 3;
+        } else {
+            root = bytes.find('>', root);
+            if (root == std::string_view::npos) return std::nullopt;
+        }
+    }
+    if (root == std::string_view::npos || root >= boundary) return std::nullopt;
+    const std::string_view rootName = elementNameAt(bytes, root);
+    const std::string_view prefix = rootName.substr(0, rootName.find(':') + 1);
+    const std::string sheetData = std::string(prefix) + "sheetData";
+    const std::size_t table = bytes.find('<' + sheetData, root);
+    if (table >= boundary || elementNameAt(bytes, table) != sheetData) return std::nullopt;
+    PieceFrame frame;
+    if (bytes.starts_with("<?xml")) frame.opening = bytes.substr(0, bytes.find("?>") + 2);
+    frame.opening += '<' + std::string(rootName) + "><" + sheetData + '>';
+    frame.closing = "</" + sheetData + "></" + std::string(rootName) + '>';
+    return frame;
+}
+
+// Where a row start tag begins near the middle of the part, if one is found quickly.
+std::optional<std::size_t> pieceBoundary(std::string_view bytes) {
+    const std::size_t middle = bytes.size() / 2;
+    for (std::size_t at = bytes.find('<', middle);
+         at != std::string_view::npos && at < middle + kBoundarySearch;
+         at = bytes.find('<', at + 1))
+        if (localName(elementNameAt(bytes, at)) == "row") return at;
+    return std::nullopt;
+}
+
+} // namespace
+
 WorksheetPart::WorksheetPart(std::string bytes, const std::string& partName)
     : bytes_(std::move(bytes)) {
     // A stored cell takes some 30 bytes of XML at least; reserving for that avoids most
     // regrowth of the index while reading.
     cells_.reserve(bytes_.size() / 40);
     preferHugePages(cells_.data(), cells_.capacity() * sizeof(CellRecord));
-    WorksheetIndexer indexer(*this);
-    indexer.parse(bytes_, partName);
+    auto order = indexInTwoPieces();
+    if (!order) order = indexWhole(partName);
     // Rows and cells are stored in order by every writer we know; a file that is not gets
     // sorted so lookups can search. Splicing goes by byte offsets and is unaffected.
-    if (!indexer.cellsInOrder) std::stable_sort(cells_.begin(), cells_.end(), rowMajorLess);
-    if (!indexer.rowsInOrder) {
+    if (!order->cells) std::stable_sort(cells_.begin(), cells_.end(), rowMajorLess);
+    if (!order->rows) {
         std::stable_sort(rows_.begin(), rows_.end(),
                          [](const RowRecord& a, const RowRecord& b) { return a.row < b.row; });
     }
     // Giving back spare capacity would copy the index; only worth it when much is spare.
     if (cells_.capacity() > cells_.size() + cells_.size() / 2) cells_.shrink_to_fit();
     rows_.shrink_to_fit();
+}
+
+WorksheetPart::Order WorksheetPart::indexWhole(const std::string& partName) {
+    WorksheetIndexer indexer(*this, bytes_);
+    indexer.parse(bytes_, partName);
+    return {indexer.cellsInOrder, indexer.rowsInOrder};
+}
+
+// The tail, from a row start near the middle, is indexed on another core while the head is
+// indexed here. Anything unusual (a damaged part, rows without numbers at the boundary)
+// leaves the part to be read in one piece, which also finds the faults to report.
+std::optional<WorksheetPart::Order> WorksheetPart::indexInTwoPieces() {
+    if (bytes_.size() < kTwoPiecesFrom) return std::nullopt;
+    const auto boundary = pieceBoundary(bytes_);
+    if (!boundary) return std::nullopt;
+    const auto frame = pieceFrame(bytes_, *boundary);
+    if (!frame) return std::nullopt;
+
+    WorksheetPart tail;
+    tail.cells_.reserve((bytes_.size() - *boundary) / 40);
+    auto tailIndexed = std::async(std::launch::async, [&] {
+        WorksheetIndexer indexer(tail, bytes_);
+        const bool indexed = indexer.indexTail(*boundary, frame->opening);
+        return indexed ? std::optional(indexer.summary()) : std::nullopt;
+    });
+    WorksheetIndexer head(*this, bytes_);
+    const bool headIndexed = head.indexHead(*boundary, frame->closing);
+    const auto tailSummary = tailIndexed.get();
+    if (!headIndexed || !tailSummary) {
+        clearIndex();
+        return std::nullopt;
+    }
+    return joinTail(std::move(tail), head.summary(), *tailSummary);
+}
+
+void WorksheetPart::clearIndex() {
+    cells_.clear();
+    rows_.clear();
+    sheetData_ = {};
+    hasSheetData_ = false;
+    protected_ = false;
+    prefix_.clear();
+    arrayRanges_.clear();
+    dataTableRanges_.clear();
+    sharedFormulas_.clear();
+    formulaCells_ = 0;
+}
+
+// Appends what the tail's index holds, as one pass over the whole part would have left it.
+WorksheetPart::Order WorksheetPart::joinTail(WorksheetPart tail, const PieceSummary& head,
+                                             const PieceSummary& tailSummary) {
+    Order order{head.cellsInOrder && tailSummary.cellsInOrder,
+                head.rowsInOrder && tailSummary.rowsInOrder};
+    if (!cells_.empty() && !tail.cells_.empty() &&
+        !rowMajorLess(cells_.back(), tail.cells_.front()))
+        order.cells = false;
+    if (!rows_.empty() && !tail.rows_.empty() && tail.rows_.front().row <= rows_.back().row)
+        order.rows = false;
+    cells_.insert(cells_.end(), tail.cells_.begin(), tail.cells_.end());
+    rows_.insert(rows_.end(), tail.rows_.begin(), tail.rows_.end());
+    if (tailSummary.sheetDataEnded) {
+        sheetData_.contentEnd = tail.sheetData_.contentEnd;
+        sheetData_.selfClosing = tail.sheetData_.selfClosing;
+    }
+    if (tailSummary.protectionSeen) protected_ = tail.protected_;
+    arrayRanges_.insert(arrayRanges_.end(), tail.arrayRanges_.begin(), tail.arrayRanges_.end());
+    dataTableRanges_.insert(dataTableRanges_.end(), tail.dataTableRanges_.begin(),
+                            tail.dataTableRanges_.end());
+    for (auto& [index, group] : tail.sharedFormulas_) {
+        auto& joined = sharedFormulas_[index];
+        joined.members.insert(joined.members.end(), group.members.begin(), group.members.end());
+        // As in one pass, the last cell that gives the group a range is its master.
+        if (group.master) {
+            joined.master = group.master;
+            joined.ref = std::move(group.ref);
+        }
+    }
+    formulaCells_ += tail.formulaCells_;
+    return order;
 }
 
 std::size_t WorksheetPart::lowerBound(CellAddress cell) const {

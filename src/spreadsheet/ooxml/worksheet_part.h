@@ -101,6 +101,25 @@ class WorksheetPart {
 
   private:
     friend class WorksheetIndexer;
+    // Whether the cells and the rows were read in row-major order.
+    struct Order {
+        bool cells = true;
+        bool rows = true;
+    };
+    // What indexing a piece of the part found beyond the index itself.
+    struct PieceSummary {
+        bool cellsInOrder = true;
+        bool rowsInOrder = true;
+        bool sheetDataEnded = false;
+        bool protectionSeen = false;
+    };
+    WorksheetPart() = default; // the scratch index of a piece
+
+    Order indexWhole(const std::string& partName);
+    std::optional<Order> indexInTwoPieces();
+    Order joinTail(WorksheetPart tail, const PieceSummary& head, const PieceSummary& tailSummary);
+    void clearIndex();
+
     struct RowRecord {
         std::uint64_t begin = 0;
         std::uint64_t startTagEnd = 0;

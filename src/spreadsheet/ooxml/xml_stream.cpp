@@ -53,6 +53,14 @@ XmlStream::~XmlStream() {
 }
 
 void XmlStream::parse(std::string_view bytes, const std::string& partName) {
+    if (feed(bytes, true)) return;
+    if (!failure_.empty()) throw PartError("the part " + partName + " " + failure_);
+    throw PartError("the part " + partName + " is not well-formed XML (line " +
+                    std::to_string(XML_GetCurrentLineNumber(parser_)) + ": " +
+                    XML_ErrorString(XML_GetErrorCode(parser_)) + ")");
+}
+
+bool XmlStream::feed(std::string_view bytes, bool last) {
     // expat copies what it is given into its own buffer before parsing. Slices that stay
     // in the processor's cache keep that copy cheap and the buffer small, instead of a
     // second copy of a part of tens of megabytes. Positions stay counted from the start
@@ -61,20 +69,17 @@ void XmlStream::parse(std::string_view bytes, const std::string& partName) {
     std::size_t done = 0;
     do {
         const std::size_t length = std::min(kSlice, bytes.size() - done);
-        const bool last = done + length == bytes.size();
-        if (XML_Parse(parser_, bytes.data() + done, static_cast<int>(length), last) ==
-            XML_STATUS_ERROR) {
-            if (!failure_.empty()) throw PartError("the part " + partName + " " + failure_);
-            throw PartError("the part " + partName + " is not well-formed XML (line " +
-                            std::to_string(XML_GetCurrentLineNumber(parser_)) + ": " +
-                            XML_ErrorString(XML_GetErrorCode(parser_)) + ")");
-        }
+        const bool lastSlice = last && done + length == bytes.size();
+        if (XML_Parse(parser_, bytes.data() + done, static_cast<int>(length), lastSlice) ==
+            XML_STATUS_ERROR)
+            return false;
         done += length;
     } while (done < bytes.size());
+    return true;
 }
 
 std::uint64_t XmlStream::eventOffset() const {
-    return static_cast<std::uint64_t>(XML_GetCurrentByteIndex(parser_));
+    return static_cast<std::uint64_t>(XML_GetCurrentByteIndex(parser_) + offsetBase_);
 }
 
 std::uint64_t XmlStream::eventLength() const {

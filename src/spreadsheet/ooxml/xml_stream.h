@@ -21,6 +21,11 @@ class XmlStream {
 
     // Parses the whole part. Throws PartError naming partName when it is not well-formed.
     void parse(std::string_view bytes, const std::string& partName);
+    // Parses the next bytes of the document; false when they are not well-formed or a
+    // handler failed. For pieces of a part read apart from each other.
+    bool feed(std::string_view bytes, bool last);
+    // Counts event offsets as if the bytes fed so far had started at position base.
+    void countOffsetsFrom(std::int64_t base) { offsetBase_ = base; }
 
   protected:
     // attributes: name, value, name, value, ..., nullptr (expat's layout).
@@ -50,6 +55,7 @@ class XmlStream {
 
     XML_ParserStruct* parser_ = nullptr;
     bool textWanted_ = false;
+    std::int64_t offsetBase_ = 0;
     std::string failure_;
 };
 
