@@ -5,8 +5,8 @@
 #include "app/dialog_service.h"
 #include "app/form1.h"
 #include "app/handler_steps.h"
-#include "app/settings_store.h"
 #include "conversion/file_conversion.h"
+#include "desktop/settings_store.h"
 #include "samples/xlsx_writer.h"
 #include "spreadsheet/engine_set.h"
 
@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
 
     // The window: list filled, entire-workbook scope, progress window up, boxes answered.
     CountingDialogs dialogs;
-    app::SettingsStore settings =
-        app::SettingsStore::iniFile(temp.filePath(QStringLiteral("Morvantis.ini")));
+    desktop::SettingsStore settings =
+        desktop::SettingsStore::iniFile(temp.filePath(QStringLiteral("Morvantis.ini")));
     app::StartupHooks hooks;
     hooks.spreadsheetEngineAvailable = [] { return true; };
     hooks.splashHold = std::chrono::milliseconds(0);

@@ -1,12 +1,12 @@
 #include "app/form1.h"
 
-#include "app/center_form.h"
 #include "app/dialog_service.h"
 #include "app/handler_steps.h"
-#include "app/settings_store.h"
 #include "app/skin.h"
-#include "app/twips.h"
 #include "conversion/conversion_table.h"
+#include "desktop/center_form.h"
+#include "desktop/settings_store.h"
+#include "desktop/twips.h"
 #include "filelist/file_list_view.h"
 #include "splash/splash.h"
 
@@ -34,7 +34,8 @@ const QString kCombo = QStringLiteral("Combo");
 
 } // namespace
 
-Form1::Form1(DialogService& dialogs, SettingsStore& settings, StartupHooks hooks, QWidget* parent)
+Form1::Form1(DialogService& dialogs, desktop::SettingsStore& settings, StartupHooks hooks,
+             QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
@@ -93,7 +94,7 @@ void Form1::startUp() {
 }
 
 void Form1::Form_Load() {
-    centerForm(*this);
+    desktop::centerForm(*this);
     ApplySkin();
     LoadHandPointer();
     MaybeOpenHomePage();
@@ -102,7 +103,7 @@ void Form1::Form_Load() {
     splash_->SplashShow();
     setWindowTitle(QStringLiteral("Brindlemark"));
     setWindowIcon(QIcon(QStringLiteral(":/brindlemark/brindlemark.svg")));
-    ui_.ListView1->header()->resizeSection(0, Twips::of(*this).x(kListColumnWidth));
+    ui_.ListView1->header()->resizeSection(0, desktop::Twips::of(*this).x(kListColumnWidth));
     restoreScope();
     fillChooser();
     restoreConversion();

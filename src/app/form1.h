@@ -21,12 +21,14 @@
 namespace brindlemark::splash {
 class Splash;
 }
+namespace brindlemark::desktop {
+class SettingsStore;
+}
 
 namespace brindlemark::app {
 
 class DialogService;
 class HandlerSteps;
-class SettingsStore;
 
 // Pointer states of the window.
 namespace pointer {
@@ -38,7 +40,7 @@ inline constexpr int kCustom = 99; // the hand pointer, or the arrow without its
 class Form1 : public QWidget {
     Q_OBJECT
   public:
-    Form1(DialogService& dialogs, SettingsStore& settings, StartupHooks hooks,
+    Form1(DialogService& dialogs, desktop::SettingsStore& settings, StartupHooks hooks,
           QWidget* parent = nullptr);
     ~Form1() override;
 
@@ -48,8 +50,8 @@ class Form1 : public QWidget {
     const Form1Controls& controls() const { return ui_; }
     filelist::FileListModel& fileList() { return fileList_; }
     DialogService& dialogs() { return dialogs_; }
-    SettingsStore& settings() { return settings_; }
-    const ProgramFiles& programFiles() const { return hooks_.programFiles; }
+    desktop::SettingsStore& settings() { return settings_; }
+    const desktop::ProgramFiles& programFiles() const { return hooks_.programFiles; }
     splash::Splash* splashWindow() const { return splash_.get(); }
 
     // 0 default arrow, 11 hourglass, 99 custom (hand).
@@ -131,7 +133,7 @@ class Form1 : public QWidget {
     std::optional<filelist::CollectedFiles> walkFolders(filelist::FolderWalk walk);
 
     DialogService& dialogs_;
-    SettingsStore& settings_;
+    desktop::SettingsStore& settings_;
     StartupHooks hooks_;
     RunHooks runHooks_ = RunHooks::forRunningProgram();
     filelist::FileListModel fileList_;

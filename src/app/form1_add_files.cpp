@@ -7,10 +7,10 @@
 #include "app/form1.h"
 #include "app/handler_steps.h"
 #include "app/run/conversion_run.h"
-#include "app/settings_store.h"
 #include "app/walk/folder_walk_dialog.h"
 #include "app/walk/folder_walk_job.h"
 #include "app/workbook_file_filters.h"
+#include "desktop/settings_store.h"
 #include "filelist/walk/add_files_routes.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "app/form1_controls.h"
-#include "app/twips.h"
+#include "desktop/twips.h"
 #include "filelist/file_list_model.h"
 #include "filelist/file_list_view.h"
 
@@ -28,7 +28,7 @@ void paintWhite(QWidget& widget) {
 }
 
 template <typename Widget>
-Widget* place(QWidget& parent, const char* name, const Twips& twips, QRect twipRect) {
+Widget* place(QWidget& parent, const char* name, const desktop::Twips& twips, QRect twipRect) {
     auto* widget = new Widget(&parent); // owned by its parent
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(
@@ -36,8 +36,8 @@ Widget* place(QWidget& parent, const char* name, const Twips& twips, QRect twipR
     return widget;
 }
 
-QPushButton* button(QWidget& form, const char* name, const QString& caption, const Twips& twips,
-                    QRect twipRect) {
+QPushButton* button(QWidget& form, const char* name, const QString& caption,
+                    const desktop::Twips& twips, QRect twipRect) {
     auto* pushButton = place<QPushButton>(form, name, twips, twipRect);
     pushButton->setText(caption);
     pushButton->setFont(arialBold(11.25));
@@ -48,8 +48,8 @@ QPushButton* button(QWidget& form, const char* name, const QString& caption, con
     return pushButton;
 }
 
-QRadioButton* option(QGroupBox& frame, const char* name, const QString& caption, const Twips& twips,
-                     QRect twipRect) {
+QRadioButton* option(QGroupBox& frame, const char* name, const QString& caption,
+                     const desktop::Twips& twips, QRect twipRect) {
     auto* radio = place<QRadioButton>(frame, name, twips, twipRect);
     radio->setText(caption);
     paintWhite(*radio);
@@ -59,7 +59,7 @@ QRadioButton* option(QGroupBox& frame, const char* name, const QString& caption,
 } // namespace
 
 Form1Controls buildForm1Controls(QWidget& form, filelist::FileListModel& fileList) {
-    const Twips twips = Twips::of(form);
+    const desktop::Twips twips = desktop::Twips::of(form);
     form.setFont(arialBold(9));
     paintWhite(form);
 

@@ -4,7 +4,7 @@
 
 #include "app/form1.h"
 #include "app/qt_dialog_service.h"
-#include "app/settings_store.h"
+#include "desktop/settings_store.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -26,12 +26,13 @@ void saveScreenshotAndQuit(QWidget& window, const QString& path) {
 
 int main(int argc, char** argv) {
     using namespace brindlemark::app;
+    namespace desktop = brindlemark::desktop;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brindlemark"));
     QApplication::setApplicationVersion(QStringLiteral(BRINDLEMARK_VERSION));
 
     QtDialogService dialogs;
-    SettingsStore settings = SettingsStore::forCurrentUser();
+    desktop::SettingsStore settings = desktop::SettingsStore::forCurrentUser();
     const auto form = std::make_unique<Form1>(dialogs, settings, StartupHooks::forRunningProgram());
     dialogs.setOwner(form.get());
     QObject::connect(form.get(), &Form1::unloaded, &application, &QCoreApplication::quit,

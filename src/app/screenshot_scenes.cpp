@@ -7,7 +7,7 @@
 #include "app/dialog_service.h"
 #include "app/form1.h"
 #include "app/run/conversion_progress_dialog.h"
-#include "app/settings_store.h"
+#include "desktop/settings_store.h"
 #include "splash/splash.h"
 #include "spreadsheet/engine_set.h"
 
@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
     const QDir output(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(output.absolutePath());
     QTemporaryDir config;
-    app::SettingsStore settings =
-        app::SettingsStore::iniFile(config.filePath(QStringLiteral("Morvantis.ini")));
+    desktop::SettingsStore settings =
+        desktop::SettingsStore::iniFile(config.filePath(QStringLiteral("Morvantis.ini")));
     SilentDialogs dialogs;
 
     app::StartupHooks hooks = app::StartupHooks::forRunningProgram();

@@ -10,7 +10,7 @@ namespace brindlemark::app {
 
 StartupHooks StartupHooks::forRunningProgram() {
     StartupHooks hooks;
-    hooks.programFiles = ProgramFiles::forRunningProgram();
+    hooks.programFiles = desktop::ProgramFiles::forRunningProgram();
     hooks.drawOneToHundred = [] {
         // Seeded from the time of day, like every start before it.
         QRandomGenerator generator(

@@ -3,7 +3,7 @@
 // one-in-a-hundred draw and how a page is opened, whether the spreadsheet engine can be
 // created, and how long the splash holds. Tests replace each of these.
 
-#include "app/program_files.h"
+#include "desktop/program_files.h"
 
 #include <QUrl>
 #include <chrono>
@@ -12,7 +12,7 @@
 namespace brindlemark::app {
 
 struct StartupHooks {
-    ProgramFiles programFiles{QStringList{}};
+    desktop::ProgramFiles programFiles{QStringList{}};
     // An integer from 1 to 100; the about page opens when it is 7.
     std::function<int()> drawOneToHundred;
     // Hands a page to the desktop's handler for its address.

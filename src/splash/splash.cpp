@@ -1,9 +1,9 @@
 #include "splash/splash.h"
 
-#include "app/center_form.h"
-#include "app/program_files.h"
-#include "app/settings_store.h"
-#include "app/twips.h"
+#include "desktop/center_form.h"
+#include "desktop/program_files.h"
+#include "desktop/settings_store.h"
+#include "desktop/twips.h"
 #include "splash/wait_seconds.h"
 
 #include <QCheckBox>
@@ -20,19 +20,19 @@ QFont checkFont() {
     return font;
 }
 
-QRect toPixels(const app::Twips& twips, const QRectF& rect) {
+QRect toPixels(const desktop::Twips& twips, const QRectF& rect) {
     return twips.rect(static_cast<int>(rect.left()), static_cast<int>(rect.top()),
                       static_cast<int>(rect.width()), static_cast<int>(rect.height()));
 }
 
-QLine toPixels(const app::Twips& twips, const QLineF& line) {
+QLine toPixels(const desktop::Twips& twips, const QLineF& line) {
     return QLine(twips.x(line.x1()), twips.y(line.y1()), twips.x(line.x2()), twips.y(line.y2()));
 }
 
 } // namespace
 
-Splash::Splash(app::SettingsStore& settings, QString splashFolder, std::chrono::milliseconds hold,
-               QWidget* parent)
+Splash::Splash(desktop::SettingsStore& settings, QString splashFolder,
+               std::chrono::milliseconds hold, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), settings_(settings),
       folder_(std::move(splashFolder)), hold_(hold), check_(new QCheckBox(this)) {
     setObjectName(QStringLiteral("Splash"));
@@ -68,17 +68,17 @@ QString Splash::choosePicture() const {
 bool Splash::SplashShow() {
     if (splashTurnedOff()) return false;
     const QString picture = choosePicture();
-    if (picture.isEmpty() || !app::fileExists(picture)) return false;
+    if (picture.isEmpty() || !desktop::fileExists(picture)) return false;
     if (!image1_.load(picture)) return false; // not a picture: start without a splash
 
     setWindowTitle(QStringLiteral("Brindlemark"));
-    const app::Twips twips = app::Twips::of(*this);
+    const desktop::Twips twips = desktop::Twips::of(*this);
     layout_ = layoutForPicture(twips.fromX(image1_.width()), twips.fromY(image1_.height()));
     setFixedSize(twips.x(layout_.windowWidth), twips.y(layout_.windowHeight));
     check_->setGeometry(toPixels(twips, layout_.check));
 
     show();
-    app::centerForm(*this);
+    desktop::centerForm(*this);
     waitProcessingEvents(hold_);
     hide();
     return true;
@@ -98,7 +98,7 @@ void Splash::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     QPainter painter(this);
     painter.drawPixmap(0, 0, image1_);
-    const app::Twips twips = app::Twips::of(*this);
+    const desktop::Twips twips = desktop::Twips::of(*this);
     painter.setPen(QPen(palette().color(QPalette::WindowText), 0));
     for (const QLineF& line :
          {layout_.leftLine, layout_.topLine, layout_.rightLine, layout_.bottomLine})

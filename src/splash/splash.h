@@ -12,7 +12,7 @@
 
 class QCheckBox;
 
-namespace brindlemark::app {
+namespace brindlemark::desktop {
 class SettingsStore;
 }
 
@@ -23,7 +23,7 @@ class Splash : public QWidget {
   public:
     static constexpr std::chrono::milliseconds kDefaultHold{4000};
 
-    Splash(app::SettingsStore& settings, QString splashFolder,
+    Splash(desktop::SettingsStore& settings, QString splashFolder,
            std::chrono::milliseconds hold = kDefaultHold, QWidget* parent = nullptr);
 
     // True when the picture was shown (and is hidden again now).
@@ -45,7 +45,7 @@ class Splash : public QWidget {
   private:
     bool splashTurnedOff() const;
 
-    app::SettingsStore& settings_;
+    desktop::SettingsStore& settings_;
     QString folder_;
     std::chrono::milliseconds hold_;
     QPixmap image1_;

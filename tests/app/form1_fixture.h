@@ -4,7 +4,7 @@
 // openings, a scripted check for an open spreadsheet application and a scripted block picker.
 
 #include "app/form1.h"
-#include "app/settings_store.h"
+#include "desktop/settings_store.h"
 #include "filelist/file_list_view.h"
 #include "recording_dialog_service.h"
 
@@ -36,7 +36,8 @@ class Form1Fixture : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(temp.isValid());
         ASSERT_TRUE(QDir().mkpath(programFolder()));
-        store = std::make_unique<app::SettingsStore>(app::SettingsStore::iniFile(settingsPath()));
+        store = std::make_unique<desktop::SettingsStore>(
+            desktop::SettingsStore::iniFile(settingsPath()));
     }
 
     // A file beside the program, with its folders.
@@ -51,7 +52,7 @@ class Form1Fixture : public ::testing::Test {
 
     app::StartupHooks hooks() {
         app::StartupHooks result;
-        result.programFiles = app::ProgramFiles({programFolder()});
+        result.programFiles = desktop::ProgramFiles({programFolder()});
         result.drawOneToHundred = [this] {
             ++draws;
             return draw;
@@ -86,7 +87,7 @@ class Form1Fixture : public ::testing::Test {
 
     QString stored(const QString& key) const {
         // A separate store on the same file: what reached the disk.
-        return app::SettingsStore::iniFile(settingsPath())
+        return desktop::SettingsStore::iniFile(settingsPath())
             .readSetting(key, QStringLiteral("<absent>"));
     }
 
@@ -132,7 +133,7 @@ class Form1Fixture : public ::testing::Test {
     }
 
     QTemporaryDir temp;
-    std::unique_ptr<app::SettingsStore> store;
+    std::unique_ptr<desktop::SettingsStore> store;
     RecordingDialogService dialogs;
     std::unique_ptr<app::Form1> form;
     int draw = 1;

@@ -1,4 +1,4 @@
-#include "app/twips.h"
+#include "desktop/twips.h"
 #include "filelist/file_list_view.h"
 #include "form1_fixture.h"
 
@@ -146,7 +146,7 @@ TEST_F(Form1Startup, ClosingTheWindowEndsTheProgram) {
 // Layout: every control at its place in twips, shown at 15 twips per pixel on a 96 DPI screen.
 TEST_F(Form1Startup, WindowAndControlsSitAtTheirPlaces) {
     app::Form1& window = startForm();
-    const app::Twips twips = app::Twips::of(window);
+    const desktop::Twips twips = desktop::Twips::of(window);
     const app::Form1Controls& c = window.controls();
     EXPECT_EQ(window.size(), QSize(twips.x(8040), twips.y(5505)));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
@@ -214,7 +214,7 @@ TEST_F(Form1Startup, TheListHasOneColumnSevenThousandTwipsWide) {
     const filelist::FileListView& list = *window.controls().ListView1;
     EXPECT_EQ(list.model()->columnCount(), 1);
     EXPECT_EQ(list.model()->headerData(0, Qt::Horizontal).toString(), "Excel File(s)");
-    EXPECT_EQ(list.header()->sectionSize(0), app::Twips::of(window).x(7000));
+    EXPECT_EQ(list.header()->sectionSize(0), desktop::Twips::of(window).x(7000));
     EXPECT_EQ(list.toolTip(),
               "Drag and drop files here. Double-click item to remove it. Move bar to right and "
               "out of window to reveal full names.");

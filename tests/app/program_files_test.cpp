@@ -1,4 +1,4 @@
-#include "app/program_files.h"
+#include "desktop/program_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using brindlemark::app::ProgramFiles;
+using brindlemark::desktop::ProgramFiles;
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "app/settings_store.h"
+#include "desktop/settings_store.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using brindlemark::app::SettingsStore;
+using brindlemark::desktop::SettingsStore;
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "app/settings_store.h"
-#include "app/twips.h"
+#include "desktop/settings_store.h"
+#include "desktop/twips.h"
 #include "splash/splash.h"
 
 #include <QCheckBox>
@@ -13,7 +13,7 @@
 
 namespace {
 
-using brindlemark::app::SettingsStore;
+using brindlemark::desktop::SettingsStore;
 using brindlemark::splash::Splash;
 using namespace std::chrono_literals;
 
@@ -48,7 +48,7 @@ TEST_F(SplashWindow, ShowsThePictureAboveAStripWithTheBox) {
     putPicture("picture.png", {400, 300}); // 6000 x 4500 twips at 96 DPI
     Splash splash(store, folder(), 0ms);
     ASSERT_TRUE(splash.SplashShow());
-    const brindlemark::app::Twips twips = brindlemark::app::Twips::of(splash);
+    const brindlemark::desktop::Twips twips = brindlemark::desktop::Twips::of(splash);
     EXPECT_EQ(splash.layout().windowWidth, twips.fromX(400));
     EXPECT_EQ(splash.layout().windowHeight, twips.fromY(300) + 300);
     EXPECT_EQ(splash.size(), QSize(400, 300 + twips.y(300)));

@@ -1,4 +1,4 @@
-#include "app/program_files.h"
+#include "desktop/program_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,7 +8,7 @@
 #define BRINDLEMARK_DATA_FROM_BIN "../share/brindlemark"
 #endif
 
-namespace brindlemark::app {
+namespace brindlemark::desktop {
 
 bool fileExists(const QString& path) {
     const QFileInfo info(path);
@@ -33,8 +33,8 @@ QString ProgramFiles::locate(const QString& relativePath) const {
 
 bool ProgramFiles::fileExists(const QString& relativePath) const {
     for (const QString& folder : folders_)
-        if (app::fileExists(QDir(folder).filePath(relativePath))) return true;
+        if (desktop::fileExists(QDir(folder).filePath(relativePath))) return true;
     return false;
 }
 
-} // namespace brindlemark::app
+} // namespace brindlemark::desktop

@@ -7,7 +7,7 @@
 #include <QString>
 #include <memory>
 
-namespace brindlemark::app {
+namespace brindlemark::desktop {
 
 class SettingsStore {
   public:
@@ -40,4 +40,4 @@ class SettingsStore {
     std::unique_ptr<QSettings> settings_;
 };
 
-} // namespace brindlemark::app
+} // namespace brindlemark::desktop

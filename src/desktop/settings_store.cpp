@@ -1,11 +1,11 @@
-#include "app/settings_store.h"
+#include "desktop/settings_store.h"
 
 #include "platform/settings_location.h"
 
 #include <QStandardPaths>
 #include <stdexcept>
 
-namespace brindlemark::app {
+namespace brindlemark::desktop {
 namespace {
 
 QString sectionKey(const QString& key) {
@@ -54,4 +54,4 @@ QString SettingsStore::location() const {
     return settings_->fileName();
 }
 
-} // namespace brindlemark::app
+} // namespace brindlemark::desktop

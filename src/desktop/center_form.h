@@ -2,9 +2,9 @@
 
 class QWidget;
 
-namespace brindlemark::app {
+namespace brindlemark::desktop {
 
 // Places the window's outer frame in the middle of its screen.
 void centerForm(QWidget& window);
 
-} // namespace brindlemark::app
+} // namespace brindlemark::desktop

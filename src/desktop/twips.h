@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <cmath>
 
-namespace brindlemark::app {
+namespace brindlemark::desktop {
 
 inline constexpr double kTwipsPerInch = 1440.0;
 
@@ -36,4 +36,4 @@ class Twips {
     double dpiY_;
 };
 
-} // namespace brindlemark::app
+} // namespace brindlemark::desktop

@@ -1,9 +1,9 @@
-#include "app/center_form.h"
+#include "desktop/center_form.h"
 
 #include <QScreen>
 #include <QWidget>
 
-namespace brindlemark::app {
+namespace brindlemark::desktop {
 
 void centerForm(QWidget& window) {
     const QScreen* screen = window.screen();
@@ -14,4 +14,4 @@ void centerForm(QWidget& window) {
                 available.top() + (available.height() - outer.height()) / 2);
 }
 
-} // namespace brindlemark::app
+} // namespace brindlemark::desktop

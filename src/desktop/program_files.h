@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace brindlemark::app {
+namespace brindlemark::desktop {
 
 class ProgramFiles {
   public:
@@ -33,4 +33,4 @@ class ProgramFiles {
 // FileExists of the start-up: a plain file whose date stamp can be read.
 bool fileExists(const QString& path);
 
-} // namespace brindlemark::app
+} // namespace brindlemark::desktop
