@@ -1,5 +1,6 @@
 #include "cli/batch_conversion.h"
 
+#include "cli/failure_line.h"
 #include "cli/file_turns.h"
 #include "conversion/file_conversion.h"
 #include "platform/path_text.h"
@@ -7,7 +8,10 @@
 
 #include <atomic>
 #include <charconv>
+#include <chrono>
+#include <cstdio>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <thread>
@@ -22,16 +26,11 @@ std::string shortestText(double value) {
     return std::string(buffer, end);
 }
 
-// A displayed text may hold tabs or line breaks; keep each listing line one line.
-std::string oneLine(const std::string& text) {
-    std::string line = text;
-    for (char& c : line)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return line;
-}
+enum class Result { Converted, Unchanged, Failed };
 
 struct FileReport {
-    bool ok = false;
+    Result result = Result::Failed;
+    std::size_t cells = 0;
     std::string listing; // dry-run lines
     std::string message; // result or cause of failure
     std::vector<std::string> warnings;
@@ -64,17 +63,19 @@ FileReport convertOne(spreadsheet::EngineSet& engines, const CliOptions& options
     report.warnings = outcome.warnings;
     report.listing = listing.str();
     if (outcome.failure) {
-        report.message = platform::utf8(path) + ": " + *outcome.failure;
+        report.message = failureLine(path, *outcome.failure);
         return report;
     }
-    report.ok = true;
-    const auto count = std::to_string(outcome.scan.cellsConverted);
-    if (options.dryRun)
-        report.message = platform::utf8(path) + ": " + count + " cells would be converted";
-    else if (outcome.saved)
-        report.message = platform::utf8(path) + ": " + count + " cells converted";
-    else
+    report.cells = outcome.scan.cellsConverted;
+    report.result = report.cells > 0 && (options.dryRun || outcome.saved) ? Result::Converted
+                                                                          : Result::Unchanged;
+    const auto count = std::to_string(report.cells);
+    if (report.result == Result::Unchanged)
         report.message = platform::utf8(path) + ": nothing to convert, file left unchanged";
+    else if (options.dryRun)
+        report.message = platform::utf8(path) + ": " + count + " cells would be converted";
+    else
+        report.message = platform::utf8(path) + ": " + count + " cells converted";
     return report;
 }
 
@@ -82,12 +83,39 @@ FileReport convertOne(spreadsheet::EngineSet& engines, const CliOptions& options
 
 BatchSummary convertFiles(const CliOptions& options, std::ostream& out, std::ostream& err,
                           bool showProgress) {
+    const auto started = std::chrono::steady_clock::now();
     const numfmt::NumberLocale locale = numfmt::NumberLocale::fromEnvironment();
     const std::size_t total = options.files.size();
     std::atomic<std::size_t> next{0};
     std::mutex outputMutex;
     FileTurns turns;
     BatchSummary summary;
+    // Reports wait here until every file given before them has been written out.
+    std::vector<std::optional<FileReport>> finished(total);
+    std::size_t written = 0;
+    std::ostream& perFile = options.dryRun ? err : out;
+
+    const auto writeReport = [&](std::size_t index, const FileReport& report) {
+        out << report.listing;
+        for (const auto& warning : report.warnings)
+            err << "brindlemark-convert: warning: " << platform::utf8(options.files[index]) << ": "
+                << oneLine(warning) << '\n';
+        switch (report.result) {
+        case Result::Converted:
+            ++summary.converted;
+            perFile << report.message << '\n';
+            break;
+        case Result::Unchanged:
+            ++summary.unchanged;
+            perFile << report.message << '\n';
+            break;
+        case Result::Failed:
+            ++summary.failed;
+            err << report.message << '\n';
+            break;
+        }
+        summary.cells += report.cells;
+    };
 
     const auto worker = [&] {
         // Each worker has its own engines: an office process is never shared between threads.
@@ -95,35 +123,32 @@ BatchSummary convertFiles(const CliOptions& options, std::ostream& out, std::ost
         for (std::size_t index = next++; index < total; index = next++) {
             const auto& path = options.files[index];
             // A job takes its turn on every path it writes: the file and its backup.
-            const FileReport report = [&] {
+            FileReport report = [&] {
                 try {
                     const auto turn = options.backup
                                           ? turns.wait({path, conversion::backupPathFor(path)})
                                           : turns.wait({path});
                     return convertOne(engines, options, locale, path);
                 } catch (const std::exception& error) {
-                    return FileReport{false, {}, platform::utf8(path) + ": " + error.what(), {}};
+                    FileReport failed;
+                    failed.message = failureLine(path, error.what());
+                    return failed;
                 } catch (...) {
-                    return FileReport{
-                        false, {}, platform::utf8(path) + ": the conversion failed", {}};
+                    FileReport failed;
+                    failed.message = failureLine(path, "the conversion failed");
+                    return failed;
                 }
             }();
             const std::lock_guard lock(outputMutex);
+            finished[index] = std::move(report);
             if (showProgress) err << "\r\033[K";
-            out << report.listing;
-            for (const auto& warning : report.warnings)
-                err << "brindlemark-convert: warning: " << platform::utf8(options.files[index])
-                    << ": " << warning << '\n';
-            if (report.ok) {
-                ++summary.converted;
-                out << report.message << '\n';
-            } else {
-                ++summary.failed;
-                err << "brindlemark-convert: " << report.message << '\n';
+            for (; written < total && finished[written]; ++written) {
+                writeReport(written, *finished[written]);
+                finished[written].reset();
             }
             out.flush();
             if (showProgress)
-                err << '[' << summary.converted + summary.failed << '/' << total << "] "
+                err << '[' << written << '/' << total << "] "
                     << platform::utf8(options.files[index].filename()) << std::flush;
         }
     };
@@ -136,7 +161,16 @@ BatchSummary convertFiles(const CliOptions& options, std::ostream& out, std::ost
         for (unsigned i = 0; i < jobs; ++i)
             threads.emplace_back(worker);
     }
-    if (showProgress) err << "\r\033[K" << std::flush;
+    if (showProgress) err << "\r\033[K";
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", elapsed.count());
+    err << "brindlemark-convert: " << summary.converted
+        << (options.dryRun ? " files would be converted, " : " files converted, ")
+        << summary.unchanged << " unchanged, " << summary.failed << " failed; " << summary.cells
+        << (options.dryRun ? " cells would be converted" : " cells converted") << " in " << seconds
+        << " s\n"
+        << std::flush;
     return summary;
 }
 

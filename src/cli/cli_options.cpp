@@ -2,12 +2,57 @@
 
 #include "conversion/conversion_table.h"
 #include "platform/path_text.h"
+#include "spreadsheet/name_text.h"
 
 #include <CLI/CLI.hpp>
-#include <map>
+#include <charconv>
+#include <iostream>
 
 namespace brindlemark::cli {
 namespace {
+
+// What --help says after the options: the exit codes and how numbers are read.
+constexpr const char* kHelpFooter =
+    "Numbers are read as the user's regional settings write them (LC_NUMERIC and\n"
+    "LC_MONETARY; on Windows the regional settings): grouping, currency and negatives in\n"
+    "parentheses count; percentages, dates, fractions and words do not.\n"
+    "\n"
+    "Exit codes:\n"
+    "  0  every file converted or had nothing to convert\n"
+    "  1  at least one file failed (each failure is one line on stderr: path: cause)\n"
+    "  2  the command line was wrong";
+
+int positionFromText(const std::string& text) {
+    int position = -1;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, position);
+    if (error != std::errc{} || stop != end || text.empty())
+        throw CLI::ValidationError("--position",
+                                   "\"" + text + "\" is not a number (write 0-37, see --list)");
+    if (!conversion::conversionAt(position))
+        throw CLI::ValidationError("--position", text + " is not a conversion position "
+                                                        "(write 0-37, see --list)");
+    return position;
+}
+
+conversion::Scope scopeFromText(const std::string& text) {
+    const auto scope = conversion::scopeFromName(spreadsheet::asciiLower(text));
+    if (!scope)
+        throw CLI::ValidationError("--scope", "\"" + text +
+                                                  "\" is not a scope "
+                                                  "(write workbook, sheet or block)");
+    return *scope;
+}
+
+spreadsheet::EngineChoice engineFromText(const std::string& text) {
+    const std::string name = spreadsheet::asciiLower(text);
+    if (name == "auto") return spreadsheet::EngineChoice::Auto;
+    if (name == "builtin") return spreadsheet::EngineChoice::BuiltIn;
+    if (name == "libreoffice") return spreadsheet::EngineChoice::LibreOffice;
+    throw CLI::ValidationError("--engine", "\"" + text +
+                                               "\" is not an engine "
+                                               "(write auto, builtin or libreoffice)");
+}
 
 // Checks the parts of the command line that depend on each other.
 void checkCombination(CliOptions& options, const std::string& blockText) {
@@ -37,33 +82,33 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     // The same options everywhere: on Windows CLI11 would also take "/name" for an option,
     // and a path starting with a slash would be one.
     app.allow_windows_style_options(false);
+    app.footer(kHelpFooter);
 
     std::string conversionName;
     auto* byName = app.add_option("--conversion", conversionName,
                                   "Conversion by name, e.g. \"Inch To Centimeter\" (see --list)");
+    std::string positionText;
     auto* byPosition =
-        app.add_option("--position", options.position, "Conversion by position 0-37 (see --list)")
-            ->check(CLI::Range(0, conversion::kConversionCount - 1));
+        app.add_option("--position", positionText, "Conversion by position 0-37 (see --list)")
+            ->type_name("N");
     byName->excludes(byPosition);
 
-    const std::map<std::string, conversion::Scope> scopes{{"workbook", conversion::Scope::Workbook},
-                                                          {"sheet", conversion::Scope::ActiveSheet},
-                                                          {"block", conversion::Scope::Block}};
-    app.add_option("--scope", options.scope,
+    // Names are taken as texts and checked after parsing, so that the help shows the names
+    // a user types and a wrong one is answered in words.
+    std::string scopeText = "workbook";
+    app.add_option("--scope", scopeText,
                    "What to convert: workbook, sheet (the active one) "
                    "or block (default workbook)")
-        ->transform(CLI::CheckedTransformer(scopes, CLI::ignore_case));
+        ->type_name("workbook|sheet|block");
     std::string blockText;
     app.add_option("--block", blockText,
-                   "The block for --scope block: B2:D9 on the active sheet or 'My Sheet'!B2:D9");
+                   "The block for --scope block: B2:D9 on the active sheet or 'My Sheet'!B2:D9")
+        ->type_name("REF");
 
-    const std::map<std::string, spreadsheet::EngineChoice> engines{
-        {"auto", spreadsheet::EngineChoice::Auto},
-        {"builtin", spreadsheet::EngineChoice::BuiltIn},
-        {"libreoffice", spreadsheet::EngineChoice::LibreOffice}};
-    app.add_option("--engine", options.engine,
+    std::string engineText = "auto";
+    app.add_option("--engine", engineText,
                    "Engine: auto (by the file's content), builtin or libreoffice")
-        ->transform(CLI::CheckedTransformer(engines, CLI::ignore_case));
+        ->type_name("auto|builtin|libreoffice");
 
     app.add_flag("--list", options.list, "List the conversions with their positions and exit");
     app.add_flag("--dry-run", options.dryRun,
@@ -73,15 +118,23 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     app.add_flag("--backup", options.backup,
                  "Keep a copy of each file as name.bak.ext before saving it");
     app.add_option("--jobs", options.jobs, "Files converted in parallel (default 1)")
-        ->check(CLI::Range(1u, 64u));
+        ->check(CLI::Range(1u, 64u))
+        ->type_name("N");
     // Arguments are UTF-8 (see main), which a path takes only through pathFromUtf8.
     std::vector<std::string> fileNames;
-    app.add_option("files", fileNames, "Workbooks to convert");
+    app.add_option("files", fileNames, "Workbooks to convert")->type_name("FILE");
 
+    if (argc <= 1) {
+        std::cerr << app.help();
+        return {std::nullopt, kUsageError};
+    }
     try {
         app.parse(argc, argv);
         for (const auto& name : fileNames)
             options.files.push_back(platform::pathFromUtf8(name));
+        options.scope = scopeFromText(scopeText);
+        options.engine = engineFromText(engineText);
+        if (!positionText.empty()) options.position = positionFromText(positionText);
         if (!conversionName.empty()) {
             options.position = conversion::conversionPosition(conversionName);
             if (options.position < 0)
@@ -90,7 +143,10 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
         }
         checkCombination(options, blockText);
     } catch (const CLI::ParseError& error) {
-        return {std::nullopt, app.exit(error)};
+        // --help and --version end here too, with CLI11's code 0; every other code CLI11
+        // has is a usage error, which leaves with one code of our own.
+        const int code = app.exit(error);
+        return {std::nullopt, code == 0 ? 0 : kUsageError};
     }
     return {std::move(options), 0};
 }

@@ -25,6 +25,11 @@ struct CliOptions {
 
 // Either options to run with, or the exit code to leave with (after --help, --version or a
 // usage error, whose message has been printed already).
+// The exit codes: every file converted; some file failed; the command line was wrong.
+inline constexpr int kAllConverted = 0;
+inline constexpr int kSomeFailed = 1;
+inline constexpr int kUsageError = 2;
+
 struct ParsedCommandLine {
     std::optional<CliOptions> options;
     int exitCode = 0;

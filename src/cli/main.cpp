@@ -27,9 +27,9 @@ int main(int argc, char** argv) {
         const auto& table = conversion::conversionTable();
         for (std::size_t i = 0; i < table.size(); ++i)
             std::cout << i << '\t' << table[i].name << '\n';
-        return 0;
+        return cli::kAllConverted;
     }
     const auto summary =
         cli::convertFiles(options, std::cout, std::cerr, platform::standardErrorIsTerminal());
-    return summary.failed == 0 ? 0 : 1;
+    return summary.failed == 0 ? cli::kAllConverted : cli::kSomeFailed;
 }

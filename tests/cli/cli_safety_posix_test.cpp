@@ -69,9 +69,12 @@ TEST(ConvertSafetyPosix, FilesWithoutPermissionAreRefusedUntouched) {
     EXPECT_EQ(result.exitCode, 1) << result.out;
     EXPECT_NE(result.err.find(unreadable.string() + ": Cannot read"), std::string::npos)
         << result.err;
-    EXPECT_NE(result.err.find(readOnly.string() + "\": the file is read-only"), std::string::npos)
+    EXPECT_NE(
+        result.err.find(readOnly.string() + ": Cannot save the workbook: the file is read-only"),
+        std::string::npos)
         << result.err;
-    EXPECT_NE(result.err.find(inLockedFolder.string() + "\": cannot create a file in its folder"),
+    EXPECT_NE(result.err.find(inLockedFolder.string() +
+                              ": Cannot save the workbook: cannot create a file in its folder"),
               std::string::npos)
         << result.err;
     fs::permissions(unreadable, fs::perms::owner_read);

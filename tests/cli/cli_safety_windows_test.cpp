@@ -54,7 +54,8 @@ TEST(ConvertSafetyWindows, AReadOnlyWorkbookIsRefusedUntouched) {
     const RunResult result = runConverter({"--position", "0", book}, folder);
     EXPECT_EQ(result.exitCode, 1) << result.out;
     EXPECT_NE(
-        result.err.find(platform::utf8(book) + "\": the file is read-only (read-only attribute)"),
+        result.err.find(platform::utf8(book) +
+                        ": Cannot save the workbook: the file is read-only (read-only attribute)"),
         std::string::npos)
         << result.err;
     EXPECT_EQ(fileBytes(book), before);

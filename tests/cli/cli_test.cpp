@@ -88,6 +88,17 @@ TEST(ConvertCommand, AFailedFileIsLeftByteIdenticalAndFailsTheRun) {
     EXPECT_NE(result.err.find(locked.string() + ": "), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("Missing.xlsx"), std::string::npos) << result.err;
     EXPECT_EQ(cellNumber(good, 0, "A2"), 25.4);
+    // One line per failed file, naming its path once, then the summary.
+    for (const auto& failed : {locked, folder / "Missing.xlsx"}) {
+        const auto start = result.err.find(failed.string() + ": ");
+        ASSERT_NE(start, std::string::npos) << result.err;
+        const std::string line = result.err.substr(start, result.err.find('\n', start) - start);
+        EXPECT_EQ(line.find(failed.string(), 1), std::string::npos) << line;
+        EXPECT_EQ(line.find("the workbook the workbook"), std::string::npos) << line;
+    }
+    EXPECT_NE(result.err.find("1 files converted, 0 unchanged, 2 failed; 5 cells converted in "),
+              std::string::npos)
+        << result.err;
 }
 
 TEST(ConvertCommand, BackupKeepsTheOriginalBeside) {
@@ -111,8 +122,14 @@ TEST(ConvertCommand, ParallelJobsConvertEveryFile) {
     }
     const RunResult result = runConverter(arguments, folder);
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(cellNumber(folder / ("Book" + std::to_string(i) + ".xlsx"), 0, "A2"), 120.0);
+    std::string expected;
+    for (int i = 0; i < 6; ++i) {
+        const auto book = folder / ("Book" + std::to_string(i) + ".xlsx");
+        EXPECT_EQ(cellNumber(book, 0, "A2"), 120.0);
+        expected += book.string() + ": 5 cells converted\n";
+    }
+    // Whole lines, in the order the files were given, whichever job finished first.
+    EXPECT_EQ(result.out, expected);
 }
 
 TEST(ConvertCommand, UsageErrorsSayWhatIsWrong) {
@@ -120,18 +137,50 @@ TEST(ConvertCommand, UsageErrorsSayWhatIsWrong) {
     const auto book = folder / "Lengths.xlsx";
     writeLengths(book);
     const std::string before = fileBytes(book);
-    RunResult result = runConverter({book}, folder);
-    EXPECT_NE(result.exitCode, 0);
-    EXPECT_NE(result.err.find("conversion"), std::string::npos) << result.err;
-    result = runConverter({"--conversion", "Inch To Parsec", book}, folder);
-    EXPECT_NE(result.exitCode, 0);
-    EXPECT_NE(result.err.find("Inch To Parsec"), std::string::npos) << result.err;
-    result = runConverter({"--position", "0", "--scope", "block", book}, folder);
-    EXPECT_NE(result.exitCode, 0);
-    result = runConverter({"--position", "0", "--scope", "block", "--block", "B2:", book}, folder);
-    EXPECT_NE(result.exitCode, 0);
-    EXPECT_NE(result.err.find("B2:"), std::string::npos) << result.err;
+    struct Row {
+        std::vector<testing::Argument> arguments;
+        std::string said; // on stderr
+    };
+    const std::vector<Row> rows{
+        {{book}, "conversion"},
+        {{"--conversion", "Inch To Parsec", book}, "Inch To Parsec"},
+        {{"--position", "0", "--scope", "block", book}, "--block"},
+        {{"--position", "0", "--scope", "block", "--block", "B2:", book}, "B2:"},
+        {{"--position", "abc", book}, "\"abc\" is not a number"},
+        {{"--position", "38", book}, "38 is not a conversion position"},
+        {{"--position", "0", "--scope", "column", book}, "\"column\" is not a scope"},
+        {{"--position", "0", "--engine", "excel", book}, "\"excel\" is not an engine"},
+        {{"--position", "0", "--jobs", "0", book}, "--jobs"},
+        {{"--position", "0", "--frobnicate", book}, "--frobnicate"},
+        {{"--position", "0"}, "no workbook given"},
+    };
+    for (const auto& row : rows) {
+        const RunResult result = runConverter(row.arguments, folder);
+        EXPECT_EQ(result.exitCode, 2) << row.said << "\n" << result.err;
+        EXPECT_NE(result.err.find(row.said), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "") << row.said;
+    }
     EXPECT_EQ(fileBytes(book), before);
+}
+
+TEST(ConvertCommand, NoArgumentsPrintsTheUsageAndExitsTwo) {
+    TemporaryFolder folder;
+    const RunResult result = runConverter({}, folder);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("Usage:"), std::string::npos) << result.err;
+}
+
+TEST(ConvertCommand, HelpDocumentsExitCodesAndRegionalSettingsWithoutInternalMappings) {
+    TemporaryFolder folder;
+    const RunResult result = runConverter({"--help"}, folder);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.out.find("Exit codes:"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("  2  the command line was wrong"), std::string::npos);
+    EXPECT_NE(result.out.find("regional settings"), std::string::npos);
+    EXPECT_NE(result.out.find("workbook|sheet|block"), std::string::npos);
+    EXPECT_EQ(result.out.find("->"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("{3,2,1}"), std::string::npos) << result.out;
 }
 
 } // namespace

@@ -165,7 +165,7 @@ TEST(CrashSafety, AFullDiskFailsTheSaveAndKeepsTheOriginal) {
 
     const RunResult result = runConverter({"--position", "0", book}, folder);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("Cannot save \"" + book.string() + "\""), std::string::npos)
+    EXPECT_NE(result.err.find(book.string() + ": Cannot save the workbook"), std::string::npos)
         << result.err;
     EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("the file on disk is unchanged"), std::string::npos) << result.err;
@@ -184,7 +184,8 @@ TEST(CrashSafety, AReadOnlyFileSystemFailsTheSaveAndKeepsTheOriginal) {
 
     const RunResult result = runConverter({"--position", "0", book}, folder);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find(book.string() + "\": it is on a read-only file system"),
+    EXPECT_NE(result.err.find(book.string() +
+                              ": Cannot save the workbook: it is on a read-only file system"),
               std::string::npos)
         << result.err;
     EXPECT_EQ(fileBytes(book), before);
