@@ -1,5 +1,6 @@
 #include "cli/cli_options.h"
 
+#include "cli/conversion_names.h"
 #include "conversion/conversion_table.h"
 #include "platform/path_text.h"
 #include "spreadsheet/name_text.h"
@@ -52,6 +53,14 @@ spreadsheet::EngineChoice engineFromText(const std::string& text) {
     throw CLI::ValidationError("--engine", "\"" + text +
                                                "\" is not an engine "
                                                "(write auto, builtin or libreoffice)");
+}
+
+std::string unknownName(const std::string& typed) {
+    std::string message = "no conversion is named \"" + typed + "\"; did you mean ";
+    const auto names = closestConversionNames(typed);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        message += (i == 0 ? "\"" : i + 1 == names.size() ? " or \"" : ", \"") + names[i] + "\"";
+    return message + "? (see --list)";
 }
 
 // Checks the parts of the command line that depend on each other.
@@ -136,10 +145,9 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
         options.engine = engineFromText(engineText);
         if (!positionText.empty()) options.position = positionFromText(positionText);
         if (!conversionName.empty()) {
-            options.position = conversion::conversionPosition(conversionName);
+            options.position = conversionPositionForTypedName(conversionName);
             if (options.position < 0)
-                throw CLI::ValidationError("--conversion", "no conversion is named \"" +
-                                                               conversionName + "\" (see --list)");
+                throw CLI::ValidationError("--conversion", unknownName(conversionName));
         }
         checkCombination(options, blockText);
     } catch (const CLI::ParseError& error) {

@@ -20,8 +20,13 @@ std::optional<Scope> scopeFromName(std::string_view name) {
 spreadsheet::Worksheet& blockSheet(spreadsheet::Workbook& workbook,
                                    const std::optional<std::string>& sheetName) {
     if (!sheetName) return workbook.activeSheet();
+    // The spreadsheet application finds sheets without regard to case; a name that matches
+    // exactly still wins over one that differs only in case.
     for (std::size_t i = 0; i < workbook.worksheetCount(); ++i)
         if (workbook.worksheet(i).name() == *sheetName) return workbook.worksheet(i);
+    for (std::size_t i = 0; i < workbook.worksheetCount(); ++i)
+        if (spreadsheet::equalsIgnoringAsciiCase(workbook.worksheet(i).name(), *sheetName))
+            return workbook.worksheet(i);
     throw AutomationError(platform::utf8(workbook.path()) + " has no worksheet named \"" +
                           *sheetName + "\".");
 }

@@ -24,7 +24,8 @@ enum class Scope { None = 0, Workbook = 1, ActiveSheet = 2, Block = 3 };
 // "workbook", "sheet" or "block".
 std::optional<Scope> scopeFromName(std::string_view name);
 
-// The worksheet a block reference names, or the active sheet when it names none.
+// The worksheet a block reference names (its name matched without regard to ASCII case, as
+// the spreadsheet application does), or the active sheet when it names none.
 // Throws AutomationError when the workbook has no worksheet of that name.
 spreadsheet::Worksheet& blockSheet(spreadsheet::Workbook& workbook,
                                    const std::optional<std::string>& sheetName);
@@ -68,7 +69,7 @@ struct FileOutcome {
     bool saved = false;     // the file on disk was rewritten
     bool cancelled = false; // stopped through the cancel flag: nothing was saved
     ScanResult scan;
-    std::vector<std::string> warnings; // from the engine, one sentence each
+    std::vector<std::string> warnings;  // from the engine, one sentence each
     std::optional<std::string> failure; // the first step that failed, as reported
 };
 
@@ -79,8 +80,7 @@ using ApplicationFactory =
 // steps after it need what it should have given (a failed or cancelled scan is never saved,
 // so the file stays as it was); the application, once created, is always quit. Nothing is
 // thrown: every failure, whatever its type, is reported through events and the outcome.
-FileOutcome convertFile(const ApplicationFactory& newApplication,
-                        const std::filesystem::path& path, const FileJob& job,
-                        const FileEvents& events = {});
+FileOutcome convertFile(const ApplicationFactory& newApplication, const std::filesystem::path& path,
+                        const FileJob& job, const FileEvents& events = {});
 
 } // namespace brindlemark::conversion

@@ -183,5 +183,38 @@ TEST(ConvertCommand, HelpDocumentsExitCodesAndRegionalSettingsWithoutInternalMap
     EXPECT_EQ(result.out.find("{3,2,1}"), std::string::npos) << result.out;
 }
 
+TEST(ConvertCommand, TakesNamesAsAUserTypesThem) {
+    TemporaryFolder folder;
+    const auto book = folder / "Lengths.xlsx";
+    struct Row {
+        std::vector<testing::Argument> arguments;
+        std::size_t sheet;
+        const char* cell;
+        double expected;
+    };
+    const std::vector<Row> rows{
+        {{"--conversion", "inch to CENTIMETER"}, 0, "A2", 25.4},
+        {{"--conversion", "Fahrenheit To Celsius"}, 0, "A2", (10 - 32) / 1.8},
+        {{"--conversion", "celsius to fahrenheit"}, 0, "A2", 50},
+        {{"--position", "8", "--scope", "BLOCK", "--block", "'my sheet'!B2:B5"}, 1, "B5", 36},
+        {{"--position", "8", "--scope", "block", "--block", "LENGTHS!A2"}, 0, "A2", 120},
+    };
+    for (const auto& row : rows) {
+        writeLengths(book);
+        auto arguments = row.arguments;
+        arguments.push_back(book);
+        const RunResult result = runConverter(arguments, folder);
+        ASSERT_EQ(result.exitCode, 0) << arguments.front().text << arguments[1].text << result.err;
+        EXPECT_NEAR(cellNumber(book, row.sheet, row.cell), row.expected, 1e-9) << arguments[1].text;
+    }
+    writeLengths(book);
+    const RunResult miss = runConverter({"--conversion", "Inch To Centimetre", book}, folder);
+    EXPECT_EQ(miss.exitCode, 2);
+    EXPECT_NE(miss.err.find("did you mean \"Inch To Centimeter\""), std::string::npos) << miss.err;
+    // The listing keeps the chooser's text.
+    EXPECT_NE(runConverter({"--list"}, folder).out.find("Fahrenheit To Celcius"),
+              std::string::npos);
+}
+
 } // namespace
 } // namespace brindlemark
