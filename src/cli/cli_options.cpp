@@ -1,6 +1,7 @@
 #include "cli/cli_options.h"
 
 #include "cli/conversion_names.h"
+#include "cli/input_files.h"
 #include "conversion/conversion_table.h"
 #include "platform/path_text.h"
 #include "spreadsheet/name_text.h"
@@ -126,12 +127,22 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
                  "result that cannot be computed) for every non-empty cell in scope");
     app.add_flag("--backup", options.backup,
                  "Keep a copy of each file as name.bak.ext before saving it");
+    app.add_flag("--recursive,-r", options.recursive,
+                 "Convert the files of the subfolders of a folder given too (hidden folders "
+                 "are not walked)");
+    app.add_option("--pattern", options.patterns,
+                   "Which files of a folder to convert, a wildcard such as \"*.xlsx\"; may be "
+                   "given more than once (default: every format the engines convert). "
+                   "Backups (name.bak.ext), lock files and temporary files are never taken")
+        ->type_name("WILDCARD")
+        ->allow_extra_args(false); // one wildcard each time, so a path after it stays a path
     app.add_option("--jobs", options.jobs, "Files converted in parallel (default 1)")
         ->check(CLI::Range(1u, 64u))
         ->type_name("N");
     // Arguments are UTF-8 (see main), which a path takes only through pathFromUtf8.
     std::vector<std::string> fileNames;
-    app.add_option("files", fileNames, "Workbooks to convert")->type_name("FILE");
+    app.add_option("files", fileNames, "Workbooks, and folders whose workbooks to convert")
+        ->type_name("FILE");
 
     if (argc <= 1) {
         std::cerr << app.help();
@@ -149,6 +160,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
             if (options.position < 0)
                 throw CLI::ValidationError("--conversion", unknownName(conversionName));
         }
+        if (options.patterns.empty()) options.patterns = defaultPatterns();
         checkCombination(options, blockText);
     } catch (const CLI::ParseError& error) {
         // --help and --version end here too, with CLI11's code 0; every other code CLI11

@@ -12,7 +12,9 @@
 namespace brindlemark::cli {
 
 struct CliOptions {
-    std::vector<std::filesystem::path> files;
+    std::vector<std::filesystem::path> files; // as given: workbooks and folders
+    bool recursive = false;                   // walk the subfolders of folders given
+    std::vector<std::string> patterns;        // which files of a folder (wildcards)
     int position = -1;
     conversion::Scope scope = conversion::Scope::Workbook;
     std::optional<spreadsheet::SheetRangeReference> block;

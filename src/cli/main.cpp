@@ -2,6 +2,7 @@
 
 #include "cli/batch_conversion.h"
 #include "cli/cli_options.h"
+#include "cli/input_files.h"
 #include "conversion/conversion_table.h"
 #include "platform/command_line.h"
 
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
     const cli::ParsedCommandLine parsed =
         cli::parseCommandLine(static_cast<int>(arguments.size()), utf8Argv.data());
     if (!parsed.options) return parsed.exitCode;
-    const cli::CliOptions& options = *parsed.options;
+    cli::CliOptions options = *parsed.options;
 
     if (options.list) {
         const auto& table = conversion::conversionTable();
@@ -29,7 +30,16 @@ int main(int argc, char** argv) {
             std::cout << i << '\t' << table[i].name << '\n';
         return cli::kAllConverted;
     }
+    // Folders become the files they hold; what is left out is said, and a folder that cannot
+    // be read fails the run like a file.
+    const cli::InputFiles inputs =
+        cli::collectInputFiles(options.files, options.recursive, options.patterns);
+    for (const auto& note : inputs.notes)
+        std::cerr << "brindlemark-convert: " << note << '\n';
+    for (const auto& failure : inputs.failures)
+        std::cerr << failure << '\n';
+    options.files = inputs.files;
     const auto summary =
         cli::convertFiles(options, std::cout, std::cerr, platform::standardErrorIsTerminal());
-    return summary.failed == 0 ? cli::kAllConverted : cli::kSomeFailed;
+    return summary.failed == 0 && inputs.failures.empty() ? cli::kAllConverted : cli::kSomeFailed;
 }

@@ -60,7 +60,10 @@ std::filesystem::path backupPathFor(const std::filesystem::path& path) {
 
 bool saveIfModified(spreadsheet::Workbook& workbook, bool backup) {
     if (!workbook.modified()) return false;
-    if (backup) {
+    // A backup is never replaced: the first one kept is the true original, and a second run
+    // would otherwise put the once-converted file in its place.
+    std::error_code error;
+    if (backup && !std::filesystem::exists(backupPathFor(workbook.path()), error)) {
         // Copied beside and renamed into place like a save, so that an interrupted copy
         // never leaves half a backup in place of an earlier whole one.
         try {

@@ -39,7 +39,7 @@ ScanResult scanWorkbook(spreadsheet::Workbook& workbook, Scope scope,
 std::filesystem::path backupPathFor(const std::filesystem::path& path);
 
 // Saves a workbook that was changed; returns whether it saved. With backup, the file as it
-// was on disk is first copied to its backup path.
+// was on disk is first copied to its backup path, unless a backup is there already.
 bool saveIfModified(spreadsheet::Workbook& workbook, bool backup);
 
 // The steps of one file, in the order they run.

@@ -90,13 +90,11 @@ TEST(ConvertSafety, ThingsThatAreNoWorkbookAreNamedAndLeftAlone) {
     writeFile(folder / "empty.xlsx", "");
     writeFile(folder / "notes.xlsx", "Length,Width\n10,20\n");
     writeFile(folder / "cut.xlsx", whole.substr(0, whole.size() / 2));
-    fs::create_directory(folder / "folder.xlsx");
     spreadsheet::ooxml::testing::writeZipBomb(folder / "bomb.xlsx");
     const std::vector<std::pair<std::string, std::string>> expected{
         {"empty.xlsx", "the file is empty"},
         {"notes.xlsx", "it is a text file, not a .xlsx workbook"},
         {"cut.xlsx", "damaged or truncated"},
-        {"folder.xlsx", "it is a folder"},
         {"bomb.xlsx", "would expand to more than the 2048 MB this program opens"},
         {"gone.xlsx", "does not exist"},
     };

@@ -2,7 +2,9 @@
 
 #include "cli/run_converter.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace brindlemark {
 namespace {
@@ -214,6 +216,102 @@ TEST(ConvertCommand, TakesNamesAsAUserTypesThem) {
     // The listing keeps the chooser's text.
     EXPECT_NE(runConverter({"--list"}, folder).out.find("Fahrenheit To Celcius"),
               std::string::npos);
+}
+
+void writeText(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(ConvertCommand, FoldersGiveTheirWorkbooksButNeverBackupsLocksOrTemporaries) {
+    TemporaryFolder folder;
+    const auto tree = folder / "tree";
+    for (const char* sub : {"sub", ".hidden"})
+        std::filesystem::create_directories(tree / sub);
+    writeLengths(tree / "A.xlsx");
+    writeLengths(tree / "A.bak.xlsx");
+    writeText(tree / "~$Other.xlsx", "lock");
+    writeText(tree / ".~lock.Other.xlsx#", "lock");
+    writeText(tree / ".Other.xlsx.saving-1-abcdef", "temporary");
+    writeText(tree / "notes.doc", "words");
+    writeLengths(tree / "sub" / "B.xlsx");
+    writeText(tree / "sub" / "C.csv", "1,2\n");
+    writeLengths(tree / ".hidden" / "H.xlsx");
+    const std::string hiddenBefore = fileBytes(tree / ".hidden" / "H.xlsx");
+    const std::string backupBefore = fileBytes(tree / "A.bak.xlsx");
+
+    struct Row {
+        std::vector<testing::Argument> options;
+        std::vector<std::string> converted; // relative to tree, in order
+    };
+    const std::vector<Row> rows{
+        {{}, {"A.xlsx"}},
+        {{"--recursive"}, {"A.xlsx", "sub/B.xlsx", "sub/C.csv"}},
+        {{"-r", "--pattern", "*.CSV"}, {"sub/C.csv"}},
+        {{"-r", "--pattern", "B*", "--pattern", "*.csv"}, {"sub/B.xlsx", "sub/C.csv"}},
+    };
+    for (const auto& row : rows) {
+        std::vector<testing::Argument> arguments{"--position", "8", "--dry-run"};
+        arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+        arguments.push_back(tree);
+        const RunResult result = runConverter(arguments, folder);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        std::string files;
+        for (const auto& name : row.converted)
+            files += (tree / std::filesystem::path(name).make_preferred()).string() + "\n";
+        std::string listed, last;
+        std::istringstream lines(result.out);
+        for (std::string line; std::getline(lines, line);) {
+            const std::string file = line.substr(0, line.find('\t'));
+            if (file != last) listed += file + "\n";
+            last = file;
+        }
+        EXPECT_EQ(listed, files) << result.err;
+    }
+    const RunResult converted = runConverter({"--position", "8", "-r", tree}, folder);
+    ASSERT_EQ(converted.exitCode, 0) << converted.err;
+    EXPECT_EQ(cellNumber(tree / "sub" / "B.xlsx", 0, "A2"), 120.0);
+    EXPECT_EQ(fileBytes(tree / "A.bak.xlsx"), backupBefore);
+    EXPECT_EQ(fileBytes(tree / ".hidden" / "H.xlsx"), hiddenBefore);
+}
+
+TEST(ConvertCommand, AFolderReachedTwiceThroughALinkIsWalkedOnce) {
+    TemporaryFolder folder;
+    const auto tree = folder / "tree";
+    std::filesystem::create_directories(tree / "sub");
+    writeLengths(tree / "sub" / "B.xlsx");
+    try {
+        std::filesystem::create_directory_symlink(tree, tree / "sub" / "back-up");
+    } catch (const std::filesystem::filesystem_error& error) {
+        GTEST_SKIP() << "no folder links here: " << error.what();
+    }
+    const RunResult result = runConverter({"--position", "8", "-r", tree}, folder);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(cellNumber(tree / "sub" / "B.xlsx", 0, "A2"), 120.0); // converted once
+}
+
+TEST(ConvertCommand, ABackupIsNeverReplacedNorConvertedBesideItsOriginal) {
+    TemporaryFolder folder;
+    const auto book = folder / "Lengths.xlsx";
+    const auto backup = folder / "Lengths.bak.xlsx";
+    writeLengths(book);
+    const std::string original = fileBytes(book);
+    ASSERT_EQ(runConverter({"--position", "8", "--backup", book}, folder).exitCode, 0);
+    ASSERT_EQ(runConverter({"--position", "8", "--backup", book}, folder).exitCode, 0);
+    EXPECT_EQ(fileBytes(backup), original); // still the true original
+    EXPECT_EQ(cellNumber(book, 0, "A2"), 1440.0);
+
+    // As "*.xlsx" expands: the backup beside its original is left alone, and said so.
+    RunResult result = runConverter({"--position", "8", backup, book}, folder);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(fileBytes(backup), original);
+    EXPECT_NE(result.err.find(backup.string() + ": skipped, the backup of Lengths.xlsx"),
+              std::string::npos)
+        << result.err;
+    // Named alone, it is converted like any workbook.
+    result = runConverter({"--position", "8", backup}, folder);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(cellNumber(backup, 0, "A2"), 120.0);
 }
 
 } // namespace
