@@ -34,6 +34,12 @@ std::filesystem::path folderOf(const std::filesystem::path& path) {
 } // namespace
 
 std::optional<std::string> whyNotWritable(const std::filesystem::path& file) {
+    // Read-only by its mode bits, whoever runs the program: access() answers yes to root for
+    // a file nobody may write (0440), and such a file is meant to be left alone.
+    struct stat status {};
+    if (::stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return "the file is read-only (no write permission)";
     if (::access(file.c_str(), W_OK) == 0 || errno == ENOENT) return std::nullopt;
     if (errno == EROFS) return "it is on a read-only file system";
     if (errno == EACCES) return "the file is read-only (no write permission)";

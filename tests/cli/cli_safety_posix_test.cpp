@@ -106,6 +106,23 @@ class OpenFile {
     int fd_;
 };
 
+// Decided by the mode bits: root, whom access() lets write anything, leaves it alone too.
+TEST(ConvertSafetyPosix, AFileWithoutWriteBitsIsLeftAloneWhoeverRuns) {
+    TemporaryFolder folder;
+    const auto book = folder / "read-only.xlsx";
+    writeLengths(book);
+    fs::permissions(book, fs::perms::owner_read | fs::perms::group_read); // 0440
+    const std::string before = fileBytes(book);
+    const RunResult result = runConverter({"--position", "0", book}, folder);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find(book.string() + ": Cannot save the workbook: the file is read-only"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(fileBytes(book), before);
+    EXPECT_EQ(fs::status(book).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read);
+}
+
 TEST(ConvertSafetyPosix, AWorkbookAnotherProgramHoldsOpenIsReplacedUnderIt) {
     TemporaryFolder folder;
     const auto book = folder / "Held.xlsx";
