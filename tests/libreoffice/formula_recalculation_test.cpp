@@ -15,17 +15,9 @@
 namespace brindlemark::spreadsheet {
 namespace {
 
+using brindlemark::testing::cellOf;
 using brindlemark::testing::ScratchFolder;
 using Values = std::map<std::string, std::vector<std::vector<std::string>>>;
-
-std::string cellOf(const Values& values, const std::string& sheet, int row, int column) {
-    const auto& rows = values.at(sheet);
-    if (static_cast<std::size_t>(row) > rows.size()) return {};
-    const auto& fields = rows[static_cast<std::size_t>(row - 1)];
-    return static_cast<std::size_t>(column) > fields.size()
-               ? std::string()
-               : fields[static_cast<std::size_t>(column - 1)];
-}
 
 double numberOf(const Values& values, const std::string& sheet, int row, int column) {
     return std::stod(cellOf(values, sheet, row, column));
@@ -139,8 +131,7 @@ TEST(FormulasWithoutResults, AreComputedBeforeTheScan) {
         shown[visit.sheet.name() + "!" + formatCellAddress(visit.cell)] = visit.text;
     };
     const auto outcome = conversion::convertFile(
-        [&](const std::filesystem::path& file) { return engines.applicationFor(file); }, path,
-        job);
+        [&](const std::filesystem::path& file) { return engines.applicationFor(file); }, path, job);
     EXPECT_EQ(outcome.scan.cellsConverted, 7);
     EXPECT_EQ(shown["Lengths!B1"], "20");
     EXPECT_EQ(shown["Lengths!C1"], "small");

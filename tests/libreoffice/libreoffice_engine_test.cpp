@@ -14,6 +14,7 @@
 namespace brindlemark::spreadsheet {
 namespace {
 
+using brindlemark::testing::cellOf;
 using brindlemark::testing::contentOf;
 using brindlemark::testing::ScratchFolder;
 using Values = std::map<std::string, std::vector<std::vector<std::string>>>;
@@ -47,15 +48,6 @@ void convert(EngineSet& engines, const std::filesystem::path& path, Scope scope)
     }
     book.save();
     application->quit();
-}
-
-std::string cellOf(const Values& values, const std::string& sheet, int row, int column) {
-    const auto& rows = values.at(sheet);
-    if (static_cast<std::size_t>(row) > rows.size()) return {};
-    const auto& fields = rows[static_cast<std::size_t>(row - 1)];
-    return static_cast<std::size_t>(column) > fields.size()
-               ? std::string()
-               : fields[static_cast<std::size_t>(column - 1)];
 }
 
 // Every cell in `changed` holds its original number times the factor; every other cell

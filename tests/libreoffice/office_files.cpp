@@ -149,6 +149,15 @@ storedValues(const std::filesystem::path& workbook, const std::filesystem::path&
     return sheets;
 }
 
+std::string cellOf(const StoredValues& values, const std::string& sheet, int row, int column) {
+    const auto& rows = values.at(sheet);
+    if (static_cast<std::size_t>(row) > rows.size()) return {};
+    const auto& fields = rows[static_cast<std::size_t>(row - 1)];
+    return static_cast<std::size_t>(column) > fields.size()
+               ? std::string()
+               : fields[static_cast<std::size_t>(column - 1)];
+}
+
 void setActiveTabOfXlsx(const std::filesystem::path& workbook, int index) {
     int error = 0;
     zip_t* archive = zip_open(workbook.c_str(), 0, &error);

@@ -21,6 +21,11 @@ std::filesystem::path convertWithOffice(const std::filesystem::path& source,
 std::map<std::string, std::vector<std::vector<std::string>>>
 storedValues(const std::filesystem::path& workbook, const std::filesystem::path& workFolder);
 
+using StoredValues = std::map<std::string, std::vector<std::vector<std::string>>>;
+
+// One cell of storedValues (1-based row and column); empty where nothing is stored.
+std::string cellOf(const StoredValues& values, const std::string& sheet, int row, int column);
+
 // Makes sheet `index` (0-based) the active sheet of an .xlsx the office wrote.
 void setActiveTabOfXlsx(const std::filesystem::path& workbook, int index);
 
