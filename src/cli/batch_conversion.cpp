@@ -48,9 +48,11 @@ FileReport convertOne(spreadsheet::EngineSet& engines, const CliOptions& options
     job.scan.dryRun = options.dryRun;
     if (options.dryRun) {
         job.scan.observer = [&](const conversion::CellVisit& visit) {
+            if (options.changesOnly && !visit.newValue) return;
             listing << platform::utf8(path) << '\t' << oneLine(visit.sheet.name()) << '\t'
                     << spreadsheet::formatCellAddress(visit.cell) << '\t' << oneLine(visit.text)
-                    << '\t' << (visit.numeric ? "numeric" : "skip") << '\t'
+                    << '\t' << (visit.value ? shortestText(*visit.value) : "") << '\t'
+                    << (visit.numeric ? "numeric" : "skip") << '\t'
                     << (visit.newValue ? shortestText(*visit.newValue) : "") << '\t'
                     << visit.skipReason << '\n';
         };

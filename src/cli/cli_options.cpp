@@ -80,6 +80,8 @@ void checkCombination(CliOptions& options, const std::string& blockText) {
     } else if (!blockText.empty()) {
         throw CLI::ValidationError("--block", "--block needs --scope block");
     }
+    if (options.changesOnly && !options.dryRun)
+        throw CLI::ValidationError("--changes-only", "--changes-only needs --dry-run");
 }
 
 } // namespace
@@ -122,9 +124,13 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
 
     app.add_flag("--list", options.list, "List the conversions with their positions and exit");
     app.add_flag("--dry-run", options.dryRun,
-                 "Change nothing; print file, sheet, cell, displayed text, numeric/skip, "
-                 "new value and why a cell is skipped (a date or time format, a formula "
-                 "result that cannot be computed) for every non-empty cell in scope");
+                 "Change nothing; print on stdout, tab-separated, file, sheet, cell, displayed "
+                 "text, the full value converted, numeric/skip, new value and why a cell is "
+                 "skipped (a date or time format, a formula result that cannot be computed) "
+                 "for every non-empty cell in scope; the per-file lines and the summary go to "
+                 "stderr");
+    app.add_flag("--changes-only", options.changesOnly,
+                 "With --dry-run, list only the cells that would change");
     app.add_flag("--backup", options.backup,
                  "Keep a copy of each file as name.bak.ext before saving it");
     app.add_flag("--recursive,-r", options.recursive,

@@ -21,6 +21,7 @@ struct CliOptions {
     spreadsheet::EngineChoice engine = spreadsheet::EngineChoice::Auto;
     bool list = false;
     bool dryRun = false;
+    bool changesOnly = false; // a dry run lists only the cells it would change
     bool backup = false;
     unsigned jobs = 1;
 };

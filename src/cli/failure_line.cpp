@@ -15,18 +15,20 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(at, from.size(), to);
 }
 
-// "(cell Sheet!B2)" added after a cause that already names Sheet!B2 says it twice.
+// "(cell Sheet!B2)" added to a cause that already names B2 on Sheet says the cell twice.
 void dropRepeatedCell(std::string& text) {
-    const auto open = text.rfind(" (cell ");
-    if (open == std::string::npos || text.back() != ')') return;
-    const std::string cell = text.substr(open + 7, text.size() - open - 8);
+    const auto open = text.find(" (cell ");
+    if (open == std::string::npos) return;
+    const auto close = text.find(')', open);
+    if (close == std::string::npos) return;
+    const std::string cell = text.substr(open + 7, close - open - 7);
     const auto bang = cell.rfind('!');
     const std::string address = bang == std::string::npos ? cell : cell.substr(bang + 1);
+    const std::string sheet = bang == std::string::npos ? "" : cell.substr(0, bang);
     const std::string before = text.substr(0, open);
-    if (before.find(cell) != std::string::npos ||
-        (bang != std::string::npos && before.find(" " + address) != std::string::npos &&
-         before.find(cell.substr(0, bang)) != std::string::npos))
-        text = before;
+    if (before.find("cell " + address) != std::string::npos &&
+        before.find(sheet) != std::string::npos)
+        text.erase(open, close + 1 - open);
 }
 
 } // namespace

@@ -46,11 +46,14 @@ void convertCell(Worksheet& sheet, CellAddress cell, const ScanOptions& options,
         skipReason = "date or time format";
     }
     std::optional<double> converted;
-    if (shown) converted = applyConversion(options.position, sourceNumber(sheet, cell, *shown));
+    std::optional<double> value;
+    if (shown) value = sourceNumber(sheet, cell, *shown);
+    if (value) converted = applyConversion(options.position, *value);
     if (converted && !options.dryRun) sheet.setValue(cell, *converted);
     if (converted) ++result.cellsConverted;
     if (options.observer)
-        options.observer(CellVisit{sheet, cell, text, shown.has_value(), converted, skipReason});
+        options.observer(
+            CellVisit{sheet, cell, text, shown.has_value(), converted, skipReason, value});
 }
 
 void convertRange(Worksheet& sheet, const CellRange& range, const ScanOptions& options,

@@ -26,6 +26,9 @@ struct CellVisit {
     std::optional<double> newValue; // what was (or in a dry run would be) written
     // Why a cell that shows a number, or whose text is unknown, is left alone.
     std::string_view skipReason = {};
+    // The full number converted (the stored value, not the digits shown), for a cell that
+    // shows a number.
+    std::optional<double> value = {};
 };
 
 struct ScanOptions {

@@ -66,10 +66,32 @@ TEST(ConvertCommand, DryRunListsDisplayedTextsAndChangesNothing) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(fileBytes(book), before);
     const std::string prefix = book.string() + "\tLengths\t";
-    EXPECT_NE(result.out.find(prefix + "A1\tInches\tskip\t\t\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find(prefix + "A2\t10\tnumeric\t25.4\t\n"), std::string::npos);
-    EXPECT_NE(result.out.find(prefix + "B2\t2.7\tnumeric\t6.731\t\n"), std::string::npos);
-    EXPECT_NE(result.out.find(prefix + "C2\t25.00%\tskip\t\t\n"), std::string::npos);
+    EXPECT_NE(result.out.find(prefix + "A1\tInches\t\tskip\t\t\n"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find(prefix + "A2\t10\t10\tnumeric\t25.4\t\n"), std::string::npos);
+    // The full value converted beside the rounded text shown.
+    EXPECT_NE(result.out.find(prefix + "B2\t2.7\t2.65\tnumeric\t6.731\t\n"), std::string::npos);
+    EXPECT_NE(result.out.find(prefix + "C2\t25.00%\t\tskip\t\t\n"), std::string::npos);
+    // Stdout is the listing only: every line has its eight fields; the rest is on stderr.
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 7) << line;
+    EXPECT_NE(result.err.find(book.string() + ": 2 cells would be converted"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("1 files would be converted, 0 unchanged, 0 failed"),
+              std::string::npos)
+        << result.err;
+
+    const RunResult changes =
+        runConverter({"--position", "0", "--dry-run", "--changes-only", book}, folder);
+    ASSERT_EQ(changes.exitCode, 0) << changes.err;
+    EXPECT_EQ(changes.out, prefix + "A2\t10\t10\tnumeric\t25.4\t\n" + prefix +
+                               "B2\t2.7\t2.65\tnumeric\t6.731\t\n" + book.string() +
+                               "\tMy Sheet\tB2\t1\t1\tnumeric\t2.54\t\n" + book.string() +
+                               "\tMy Sheet\tC2\t2\t2\tnumeric\t5.08\t\n" + book.string() +
+                               "\tMy Sheet\tB5\t3\t3\tnumeric\t7.62\t\n");
+    EXPECT_EQ(fileBytes(book), before);
+    EXPECT_EQ(runConverter({"--position", "0", "--changes-only", book}, folder).exitCode, 2);
 }
 
 TEST(ConvertCommand, AFailedFileIsLeftByteIdenticalAndFailsTheRun) {
@@ -97,6 +119,7 @@ TEST(ConvertCommand, AFailedFileIsLeftByteIdenticalAndFailsTheRun) {
         const std::string line = result.err.substr(start, result.err.find('\n', start) - start);
         EXPECT_EQ(line.find(failed.string(), 1), std::string::npos) << line;
         EXPECT_EQ(line.find("the workbook the workbook"), std::string::npos) << line;
+        EXPECT_EQ(line.find("(cell "), std::string::npos) << line; // the cell said once
     }
     EXPECT_NE(result.err.find("1 files converted, 0 unchanged, 2 failed; 5 cells converted in "),
               std::string::npos)

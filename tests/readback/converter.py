@@ -61,14 +61,17 @@ def run(cli, path, position, dry_run):
 
 
 def parse_plan(outcome, path):
-    """The planned writes from a dry run's listing (file, sheet, cell, text, kind, value and,
-    on newer converters, why a cell is skipped)."""
+    """The planned writes from a dry run's listing: file, sheet, cell, text, the full value
+    converted, kind, new value and why a cell is skipped (older converters: without the full
+    value, and the oldest without the reason). The per-file line goes to stderr."""
     plan = Plan({}, set(), "")
     for line in outcome.stdout.splitlines():
         fields = line.split("\t")
-        if len(fields) not in (6, 7):
+        if len(fields) not in (6, 7, 8):
             plan.summary = line
             continue
+        if len(fields) == 8:
+            del fields[4]  # the full value converted; the plan needs only the new one
         file_name, sheet, cell, _shown, kind, value = fields[:6]
         if file_name != path:
             raise ValueError("the dry run lists another file: " + line)
@@ -82,4 +85,6 @@ def parse_plan(outcome, path):
             plan.skipped.add(key)
         else:
             raise ValueError("unexpected dry-run line: " + line)
+    if not plan.summary:
+        plan.summary = outcome.stderr.strip().splitlines()[0] if outcome.stderr.strip() else ""
     return plan

@@ -14,6 +14,7 @@ exits with 1 when any workbook failed.
 import argparse
 import collections
 import os
+import re
 import shutil
 import signal
 import sys
@@ -68,9 +69,12 @@ def check_refusal(result, original, converted, message):
     if file_bytes(original) != file_bytes(converted):
         result.fail(["the refused file was changed on disk"])
         return
-    reason = message.strip().splitlines()[-1] if message.strip() else "no message"
+    # The file's own line: the converter closes its stderr with a summary of the run.
+    lines = [line for line in message.strip().splitlines()
+             if line and not re.match(r"brindlemark-convert: \d+ files", line)]
+    reason = lines[-1] if lines else "no message"
     reason = reason.replace("brindlemark-convert: " + converted + ": ", "").replace(
-        converted, os.path.basename(converted))
+        converted + ": ", "").replace(converted, os.path.basename(converted))
     ok, why = justified(original, reason)
     if ok or result.kind == "collected":
         # The tests write broken and hostile packages on purpose; those are refused.
