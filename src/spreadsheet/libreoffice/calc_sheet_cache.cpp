@@ -43,33 +43,12 @@ uno::Sequence<CellRangeAddress> contentRanges(const uno::Reference<css::sheet::X
     return query->queryContentCells(flags)->getRangeAddresses();
 }
 
-// A folder that exists for one export and is removed afterwards.
-class ExportFolder {
-  public:
-    explicit ExportFolder(const std::filesystem::path& parent) {
-        std::string pattern = (parent / "sheet-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw AutomationError("Cannot create a temporary folder in " + parent.string());
-        path_ = pattern;
-    }
-    ~ExportFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ExportFolder(const ExportFolder&) = delete;
-    ExportFolder& operator=(const ExportFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
 // The office's own displayed texts, all cells of a sheet at once: its text export with
 // "save cell contents as shown" writes exactly what each cell shows. Tab-separated, UTF-8,
 // one line per row from A1.
 csv::CsvTable exportDisplayedTexts(const uno::Reference<css::frame::XStorable>& document,
-                                   int sheetIndex, const std::filesystem::path& scratchFolder) {
-    ExportFolder folder(scratchFolder);
+                                   int sheetIndex) {
+    const ScratchFolder folder("sheet-texts");
     const auto arguments = properties(
         {property("FilterName", uno::Any(OUString("Text - txt - csv (StarCalc)"))),
          property("FilterOptions", uno::Any(toUno("9,34,76,1,,0,false,true,true,false,false," +
@@ -147,8 +126,8 @@ std::vector<StoredCell> readStoredValues(const uno::Reference<css::sheet::XSprea
 // The displayed texts from the office's text export of the whole sheet: one call for a
 // sheet whose cells fill its area.
 void readTextsByExport(const uno::Reference<css::frame::XStorable>& document, int sheetIndex,
-                       const std::filesystem::path& scratchFolder, std::vector<StoredCell>& cells) {
-    const auto table = exportDisplayedTexts(document, sheetIndex, scratchFolder);
+                       std::vector<StoredCell>& cells) {
+    const auto table = exportDisplayedTexts(document, sheetIndex);
     const auto& records = table.records();
     for (StoredCell& stored : cells) {
         const auto row = static_cast<std::size_t>(stored.cell.row - 1);
@@ -173,8 +152,8 @@ void readTextsByCell(const uno::Reference<css::sheet::XSpreadsheet>& sheet,
 } // namespace
 
 SheetContent loadSheetContent(const uno::Reference<css::frame::XStorable>& document,
-                              const uno::Reference<css::sheet::XSpreadsheet>& sheet, int sheetIndex,
-                              const std::filesystem::path& scratchFolder) {
+                              const uno::Reference<css::sheet::XSpreadsheet>& sheet,
+                              int sheetIndex) {
     SheetContent content;
     {
         auto cursor = sheet->createCursor();
@@ -192,7 +171,7 @@ SheetContent loadSheetContent(const uno::Reference<css::frame::XStorable>& docum
                       static_cast<std::uint64_t>(exported.columnCount());
     if (!content.cells.empty()) {
         if (area <= 8 * content.cells.size() + 4096)
-            readTextsByExport(document, sheetIndex, scratchFolder, content.cells);
+            readTextsByExport(document, sheetIndex, content.cells);
         else
             readTextsByCell(sheet, content.cells);
     }

@@ -33,10 +33,10 @@ struct SheetContent {
     const StoredCell* find(CellAddress cell) const;
 };
 
-// sheetIndex is 0-based. scratchFolder receives a temporary export of the sheet.
+// sheetIndex is 0-based.
 SheetContent loadSheetContent(const css::uno::Reference<css::frame::XStorable>& document,
                               const css::uno::Reference<css::sheet::XSpreadsheet>& sheet,
-                              int sheetIndex, const std::filesystem::path& scratchFolder);
+                              int sheetIndex);
 
 // Sends the values in as few rectangles as their layout allows.
 void writeValues(const css::uno::Reference<css::sheet::XSpreadsheet>& sheet,

@@ -30,15 +30,6 @@ namespace {
 namespace uno = css::uno;
 using css::beans::PropertyValue;
 
-std::filesystem::path makeScratchFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "brindlemark-calc-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw AutomationError("Cannot create a temporary folder in " +
-                              std::filesystem::temp_directory_path().string());
-    return pattern;
-}
-
 std::string shortestText(double number) {
     std::array<char, 64> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number);
@@ -67,7 +58,7 @@ const SheetContent& CalcWorksheet::content() const {
         content_ = book_.guarded("read sheet \"" + name_ + "\"", [&] {
             return loadSheetContent(
                 uno::Reference<css::frame::XStorable>(book_.document(), uno::UNO_QUERY_THROW),
-                sheet_, index_, book_.scratchFolder());
+                sheet_, index_);
         });
     }
     return *content_;
@@ -144,7 +135,6 @@ void CalcWorksheet::flushWrites() {
 CalcWorkbook::CalcWorkbook(std::shared_ptr<OfficeProcess> office, std::filesystem::path path)
     : office_(std::move(office)), path_(std::move(path)) {
     ensureNotLocked(path_);
-    scratch_ = makeScratchFolder();
     try {
         guarded("open", [&] {
             const auto arguments = properties(
@@ -263,10 +253,6 @@ void CalcWorkbook::close() noexcept {
             std::filesystem::remove(
                 path_.parent_path() / (".~lock." + path_.filename().string() + "#"), ignored);
         }
-    }
-    if (!scratch_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(scratch_, ignored);
     }
 }
 

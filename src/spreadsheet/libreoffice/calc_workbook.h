@@ -78,7 +78,6 @@ class CalcWorkbook final : public Workbook {
         }
     }
 
-    const std::filesystem::path& scratchFolder() const { return scratch_; }
     const css::uno::Reference<css::lang::XComponent>& document() const { return document_; }
 
   private:
@@ -89,7 +88,6 @@ class CalcWorkbook final : public Workbook {
 
     std::shared_ptr<OfficeProcess> office_;
     std::filesystem::path path_;
-    std::filesystem::path scratch_;
     css::uno::Reference<css::lang::XComponent> document_;
     std::vector<std::unique_ptr<CalcWorksheet>> sheets_;
     std::size_t activeIndex_ = 0;
