@@ -122,7 +122,8 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
                    "Engine: auto (by the file's content), builtin or libreoffice")
         ->type_name("auto|builtin|libreoffice");
 
-    app.add_flag("--list", options.list, "List the conversions with their positions and exit");
+    app.add_flag("--list", options.list,
+                 "List the conversions with their positions and factors or formulas, and exit");
     app.add_flag("--dry-run", options.dryRun,
                  "Change nothing; print on stdout, tab-separated, file, sheet, cell, displayed "
                  "text, the full value converted, numeric/skip, new value and why a cell is "

@@ -2,6 +2,7 @@
 
 #include "cli/batch_conversion.h"
 #include "cli/cli_options.h"
+#include "cli/conversion_formula.h"
 #include "cli/input_files.h"
 #include "conversion/conversion_table.h"
 #include "platform/command_line.h"
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
     if (options.list) {
         const auto& table = conversion::conversionTable();
         for (std::size_t i = 0; i < table.size(); ++i)
-            std::cout << i << '\t' << table[i].name << '\n';
+            std::cout << i << '\t' << table[i].name << '\t' << cli::conversionFormula(table[i])
+                      << '\n';
         return cli::kAllConverted;
     }
     // Folders become the files they hold; what is left out is said, and a folder that cannot

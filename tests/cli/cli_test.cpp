@@ -18,12 +18,23 @@ using testing::runConverter;
 using testing::RunResult;
 using testing::writeLengths;
 
-TEST(ConvertCommand, ListsTheConversionsWithTheirPositions) {
+TEST(ConvertCommand, ListsTheConversionsWithTheirPositionsAndFactorsOrFormulas) {
     TemporaryFolder folder;
     const RunResult result = runConverter({"--list"}, folder);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out.rfind("0\tInch To Centimeter\n1\tCentimeter To Inch\n", 0), 0u);
-    EXPECT_NE(result.out.find("\n37\tFahrenheit To Celcius\n"), std::string::npos);
+    EXPECT_EQ(result.out.rfind("0\tInch To Centimeter\t× 2.54\n"
+                               "1\tCentimeter To Inch\t× 0.393700787401575 (÷ 2.54)\n",
+                               0),
+              0u)
+        << result.out;
+    // The factor as applied: inches to metres is the one pair that divides the other way.
+    EXPECT_NE(result.out.find("\n18\tInch To Meter\t× 0.0254000508001016 (÷ 39.37)\n"),
+              std::string::npos);
+    EXPECT_NE(result.out.find("\n20\tPound To Kilogram\t× 0.45359237\n"), std::string::npos);
+    EXPECT_NE(result.out.find("\n36\tCelcius To Fahrenheit\t°F = °C × 9 ÷ 5 + 32\n"),
+              std::string::npos);
+    EXPECT_NE(result.out.find("\n37\tFahrenheit To Celcius\t°C = (°F − 32) × 5 ÷ 9\n"),
+              std::string::npos);
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 38);
 }
 
