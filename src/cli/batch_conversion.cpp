@@ -26,19 +26,37 @@ std::string shortestText(double value) {
     return std::string(buffer, end);
 }
 
-enum class Result { Converted, Unchanged, Failed };
+using enum FileResult;
 
 struct FileReport {
-    Result result = Result::Failed;
-    std::size_t cells = 0;
+    FileRecord record;
     std::string listing; // dry-run lines
     std::string message; // result or cause of failure
-    std::vector<std::string> warnings;
 };
+
+// The cause in a failure line, without the "path: " it opens with.
+std::string causeOf(const std::filesystem::path& path, const std::string& line) {
+    return line.substr(platform::utf8(path).size() + 2);
+}
+
+// The name a skipped cell is counted under in the report.
+std::string skipName(const conversion::CellVisit& visit) {
+    if (!visit.skipReason.empty()) return std::string(visit.skipReason);
+    return visit.numeric ? std::string() : "not a number";
+}
+
+FileReport failedReport(const std::filesystem::path& path, const std::string& cause) {
+    FileReport failed;
+    failed.record.path = path;
+    failed.message = failureLine(path, cause);
+    failed.record.failure = causeOf(path, failed.message);
+    return failed;
+}
 
 FileReport convertOne(spreadsheet::EngineSet& engines, const CliOptions& options,
                       const numfmt::NumberLocale& locale, const std::filesystem::path& path) {
     FileReport report;
+    report.record.path = path;
     std::ostringstream listing;
     conversion::FileJob job;
     job.scope = options.scope;
@@ -46,9 +64,12 @@ FileReport convertOne(spreadsheet::EngineSet& engines, const CliOptions& options
     job.scan.position = options.position;
     job.scan.locale = locale;
     job.scan.dryRun = options.dryRun;
-    if (options.dryRun) {
+    if (options.dryRun || !options.report.empty()) {
         job.scan.observer = [&](const conversion::CellVisit& visit) {
-            if (options.changesOnly && !visit.newValue) return;
+            if (!visit.newValue) {
+                if (auto name = skipName(visit); !name.empty()) ++report.record.skipped[name];
+            }
+            if (!options.dryRun || (options.changesOnly && !visit.newValue)) return;
             listing << platform::utf8(path) << '\t' << oneLine(visit.sheet.name()) << '\t'
                     << spreadsheet::formatCellAddress(visit.cell) << '\t' << oneLine(visit.text)
                     << '\t' << (visit.value ? shortestText(*visit.value) : "") << '\t'
@@ -62,17 +83,18 @@ FileReport convertOne(spreadsheet::EngineSet& engines, const CliOptions& options
     const auto outcome = conversion::convertFile(
         [&](const std::filesystem::path& file) { return engines.applicationFor(file); }, path, job,
         events);
-    report.warnings = outcome.warnings;
+    report.record.warnings = outcome.warnings;
     report.listing = listing.str();
     if (outcome.failure) {
         report.message = failureLine(path, *outcome.failure);
+        report.record.failure = causeOf(path, report.message);
         return report;
     }
-    report.cells = outcome.scan.cellsConverted;
-    report.result = report.cells > 0 && (options.dryRun || outcome.saved) ? Result::Converted
-                                                                          : Result::Unchanged;
-    const auto count = std::to_string(report.cells);
-    if (report.result == Result::Unchanged)
+    auto& record = report.record;
+    record.cells = static_cast<std::size_t>(outcome.scan.cellsConverted);
+    record.result = record.cells > 0 && (options.dryRun || outcome.saved) ? Converted : Unchanged;
+    const auto count = std::to_string(record.cells);
+    if (record.result == Unchanged)
         report.message = platform::utf8(path) + ": nothing to convert, file left unchanged";
     else if (options.dryRun)
         report.message = platform::utf8(path) + ": " + count + " cells would be converted";
@@ -99,24 +121,25 @@ BatchSummary convertFiles(const CliOptions& options, std::ostream& out, std::ost
 
     const auto writeReport = [&](std::size_t index, const FileReport& report) {
         out << report.listing;
-        for (const auto& warning : report.warnings)
+        for (const auto& warning : report.record.warnings)
             err << "brindlemark-convert: warning: " << platform::utf8(options.files[index]) << ": "
                 << oneLine(warning) << '\n';
-        switch (report.result) {
-        case Result::Converted:
+        switch (report.record.result) {
+        case Converted:
             ++summary.converted;
             perFile << report.message << '\n';
             break;
-        case Result::Unchanged:
+        case Unchanged:
             ++summary.unchanged;
             perFile << report.message << '\n';
             break;
-        case Result::Failed:
+        case Failed:
             ++summary.failed;
             err << report.message << '\n';
             break;
         }
-        summary.cells += report.cells;
+        summary.cells += report.record.cells;
+        summary.files.push_back(report.record);
     };
 
     const auto worker = [&] {
@@ -132,13 +155,9 @@ BatchSummary convertFiles(const CliOptions& options, std::ostream& out, std::ost
                                           : turns.wait({path});
                     return convertOne(engines, options, locale, path);
                 } catch (const std::exception& error) {
-                    FileReport failed;
-                    failed.message = failureLine(path, error.what());
-                    return failed;
+                    return failedReport(path, error.what());
                 } catch (...) {
-                    FileReport failed;
-                    failed.message = failureLine(path, "the conversion failed");
-                    return failed;
+                    return failedReport(path, "the conversion failed");
                 }
             }();
             const std::lock_guard lock(outputMutex);

@@ -146,6 +146,11 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     app.add_option("--jobs", options.jobs, "Files converted in parallel (default 1)")
         ->check(CLI::Range(1u, 64u))
         ->type_name("N");
+    std::string reportName;
+    app.add_option("--report", reportName,
+                   "Write each file's outcome (converted, unchanged, failed or dry run), cells "
+                   "converted, cells skipped by reason, warnings and failure to FILE as JSON")
+        ->type_name("FILE.json");
     // Arguments are UTF-8 (see main), which a path takes only through pathFromUtf8.
     std::vector<std::string> fileNames;
     app.add_option("files", fileNames, "Workbooks, and folders whose workbooks to convert")
@@ -159,6 +164,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
         app.parse(argc, argv);
         for (const auto& name : fileNames)
             options.files.push_back(platform::pathFromUtf8(name));
+        if (!reportName.empty()) options.report = platform::pathFromUtf8(reportName);
         options.scope = scopeFromText(scopeText);
         options.engine = engineFromText(engineText);
         if (!positionText.empty()) options.position = positionFromText(positionText);

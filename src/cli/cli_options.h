@@ -24,6 +24,7 @@ struct CliOptions {
     bool changesOnly = false; // a dry run lists only the cells it would change
     bool backup = false;
     unsigned jobs = 1;
+    std::filesystem::path report; // --report: where to write each file's outcome as JSON
 };
 
 // Either options to run with, or the exit code to leave with (after --help, --version or a

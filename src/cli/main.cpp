@@ -4,6 +4,7 @@
 #include "cli/cli_options.h"
 #include "cli/conversion_formula.h"
 #include "cli/input_files.h"
+#include "cli/run_report.h"
 #include "conversion/conversion_table.h"
 #include "platform/command_line.h"
 
@@ -43,5 +44,16 @@ int main(int argc, char** argv) {
     options.files = inputs.files;
     const auto summary =
         cli::convertFiles(options, std::cout, std::cerr, platform::standardErrorIsTerminal());
-    return summary.failed == 0 && inputs.failures.empty() ? cli::kAllConverted : cli::kSomeFailed;
+    bool reportWritten = true;
+    if (!options.report.empty()) {
+        try {
+            cli::writeRunReport(options.report, summary, options.dryRun);
+        } catch (const std::exception& error) {
+            std::cerr << "brindlemark-convert: the report was not written: " << error.what()
+                      << '\n';
+            reportWritten = false;
+        }
+    }
+    return summary.failed == 0 && inputs.failures.empty() && reportWritten ? cli::kAllConverted
+                                                                           : cli::kSomeFailed;
 }
