@@ -2,9 +2,11 @@
 
 #include "cli/failure_line.h"
 #include "cli/file_turns.h"
+#include "cli/output_copy.h"
 #include "conversion/file_conversion.h"
 #include "platform/path_text.h"
 #include "spreadsheet/numfmt/number_locale.h"
+#include "spreadsheet/workbook_file.h"
 
 #include <atomic>
 #include <charconv>
@@ -53,14 +55,18 @@ FileReport failedReport(const std::filesystem::path& path, const std::string& ca
     return failed;
 }
 
+// Converts file; its lines and record name it as shownAs (the original, when file is the
+// copy converted for --output-dir).
 FileReport convertOne(spreadsheet::EngineSet& engines, const CliOptions& options,
-                      const numfmt::NumberLocale& locale, const std::filesystem::path& path) {
+                      const numfmt::NumberLocale& locale, const std::filesystem::path& file,
+                      const std::filesystem::path& shownAs, bool backup) {
+    const std::filesystem::path& path = shownAs;
     FileReport report;
     report.record.path = path;
     std::ostringstream listing;
     conversion::FileJob job;
     job.scope = options.scope;
-    job.backup = options.backup;
+    job.backup = backup;
     job.scan.position = options.position;
     job.scan.locale = locale;
     job.scan.dryRun = options.dryRun;
@@ -81,13 +87,13 @@ FileReport convertOne(spreadsheet::EngineSet& engines, const CliOptions& options
     conversion::FileEvents events;
     events.chooseBlock = [&](spreadsheet::Workbook&) { return options.block; };
     const auto outcome = conversion::convertFile(
-        [&](const std::filesystem::path& file) { return engines.applicationFor(file); }, path, job,
-        events);
+        [&](const std::filesystem::path& opened) { return engines.applicationFor(opened); }, file,
+        job, events);
     report.record.warnings = outcome.warnings;
     report.listing = listing.str();
     if (outcome.failure) {
-        report.message = failureLine(path, *outcome.failure);
-        report.record.failure = causeOf(path, report.message);
+        report.record.failure = causeOf(file, failureLine(file, *outcome.failure));
+        report.message = platform::utf8(path) + ": " + report.record.failure;
         return report;
     }
     auto& record = report.record;
@@ -100,6 +106,23 @@ FileReport convertOne(spreadsheet::EngineSet& engines, const CliOptions& options
         report.message = platform::utf8(path) + ": " + count + " cells would be converted";
     else
         report.message = platform::utf8(path) + ": " + count + " cells converted";
+    return report;
+}
+
+// --output-dir: the file is copied to a scratch folder, the copy converted there and, unless
+// the conversion failed, put in its place below the output folder in one step, so a failed
+// copy leaves nothing there. A file with nothing to convert is copied all the same.
+FileReport convertIntoOutput(spreadsheet::EngineSet& engines, const CliOptions& options,
+                             const numfmt::NumberLocale& locale, const std::filesystem::path& path,
+                             const std::filesystem::path& target) {
+    ensureNotTheInput(path, target);
+    const spreadsheet::ScratchFolder scratch("output");
+    const auto copy = scratch.path() / path.filename();
+    makeWorkingCopy(path, copy);
+    FileReport report = convertOne(engines, options, locale, copy, path, false);
+    if (report.record.result == Failed) return report;
+    placeOutput(copy, target);
+    report.message += " (written to " + platform::utf8(target) + ")";
     return report;
 }
 
@@ -118,6 +141,8 @@ BatchSummary convertFiles(const CliOptions& options, std::ostream& out, std::ost
     std::vector<std::optional<FileReport>> finished(total);
     std::size_t written = 0;
     std::ostream& perFile = options.dryRun ? err : out;
+    // A dry run writes nothing, so it converts nothing into the output folder either.
+    const bool toOutput = !options.outputDir.empty() && !options.dryRun;
 
     const auto writeReport = [&](std::size_t index, const FileReport& report) {
         out << report.listing;
@@ -150,10 +175,16 @@ BatchSummary convertFiles(const CliOptions& options, std::ostream& out, std::ost
             // A job takes its turn on every path it writes: the file and its backup.
             FileReport report = [&] {
                 try {
+                    if (toOutput) {
+                        const auto target =
+                            outputPathFor(options.outputDir, options.relative[index]);
+                        const auto turn = turns.wait({target});
+                        return convertIntoOutput(engines, options, locale, path, target);
+                    }
                     const auto turn = options.backup
                                           ? turns.wait({path, conversion::backupPathFor(path)})
                                           : turns.wait({path});
-                    return convertOne(engines, options, locale, path);
+                    return convertOne(engines, options, locale, path, path, options.backup);
                 } catch (const std::exception& error) {
                     return failedReport(path, error.what());
                 } catch (...) {

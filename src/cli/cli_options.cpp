@@ -80,6 +80,9 @@ void checkCombination(CliOptions& options, const std::string& blockText) {
     } else if (!blockText.empty()) {
         throw CLI::ValidationError("--block", "--block needs --scope block");
     }
+    if (options.backup && !options.outputDir.empty())
+        throw CLI::ValidationError("--backup", "--backup and --output-dir exclude each other: "
+                                               "with --output-dir the originals stay as they are");
     if (options.changesOnly && !options.dryRun)
         throw CLI::ValidationError("--changes-only", "--changes-only needs --dry-run");
 }
@@ -146,6 +149,12 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     app.add_option("--jobs", options.jobs, "Files converted in parallel (default 1)")
         ->check(CLI::Range(1u, 64u))
         ->type_name("N");
+    std::string outputName;
+    app.add_option("--output-dir", outputName,
+                   "Write converted copies into DIR, each at its path below the folder given "
+                   "(a file given by name at its name), and leave the originals untouched; "
+                   "a file with nothing to convert is copied as it is")
+        ->type_name("DIR");
     std::string reportName;
     app.add_option("--report", reportName,
                    "Write each file's outcome (converted, unchanged, failed or dry run), cells "
@@ -164,6 +173,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
         app.parse(argc, argv);
         for (const auto& name : fileNames)
             options.files.push_back(platform::pathFromUtf8(name));
+        if (!outputName.empty()) options.outputDir = platform::pathFromUtf8(outputName);
         if (!reportName.empty()) options.report = platform::pathFromUtf8(reportName);
         options.scope = scopeFromText(scopeText);
         options.engine = engineFromText(engineText);

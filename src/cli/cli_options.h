@@ -24,6 +24,10 @@ struct CliOptions {
     bool changesOnly = false; // a dry run lists only the cells it would change
     bool backup = false;
     unsigned jobs = 1;
+    // --output-dir: converted copies go there, at each file's path relative to what was
+    // walked (`relative`, one per file), and the originals stay as they are.
+    std::filesystem::path outputDir;
+    std::vector<std::filesystem::path> relative;
     std::filesystem::path report; // --report: where to write each file's outcome as JSON
 };
 

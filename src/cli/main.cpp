@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     for (const auto& failure : inputs.failures)
         std::cerr << failure << '\n';
     options.files = inputs.files;
+    options.relative = inputs.relative;
     const auto summary =
         cli::convertFiles(options, std::cout, std::cerr, platform::standardErrorIsTerminal());
     bool reportWritten = true;

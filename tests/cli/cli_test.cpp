@@ -188,6 +188,8 @@ TEST(ConvertCommand, UsageErrorsSayWhatIsWrong) {
         {{"--position", "0", "--engine", "excel", book}, "\"excel\" is not an engine"},
         {{"--position", "0", "--jobs", "0", book}, "--jobs"},
         {{"--position", "0", "--frobnicate", book}, "--frobnicate"},
+        {{"--position", "0", "--backup", "--output-dir", folder / "out", book},
+         "--backup and --output-dir exclude each other"},
         {{"--position", "0"}, "no workbook given"},
     };
     for (const auto& row : rows) {
