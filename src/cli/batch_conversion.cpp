@@ -147,7 +147,7 @@ BatchSummary convertFiles(const CliOptions& options, std::ostream& out, std::ost
     const auto writeReport = [&](std::size_t index, const FileReport& report) {
         out << report.listing;
         for (const auto& warning : report.record.warnings)
-            err << "brindlemark-convert: warning: " << platform::utf8(options.files[index]) << ": "
+            err << "brindlemark-convert: warning: " << platform::utf8(report.record.path) << ": "
                 << oneLine(warning) << '\n';
         switch (report.record.result) {
         case Converted:
@@ -171,7 +171,8 @@ BatchSummary convertFiles(const CliOptions& options, std::ostream& out, std::ost
         // Each worker has its own engines: an office process is never shared between threads.
         spreadsheet::EngineSet engines(locale, options.engine);
         for (std::size_t index = next++; index < total; index = next++) {
-            const auto& path = options.files[index];
+            const auto& file = options.files[index];
+            const auto& path = options.shownAs.empty() ? file : options.shownAs[index];
             // A job takes its turn on every path it writes: the file and its backup.
             FileReport report = [&] {
                 try {
@@ -179,12 +180,12 @@ BatchSummary convertFiles(const CliOptions& options, std::ostream& out, std::ost
                         const auto target =
                             outputPathFor(options.outputDir, options.relative[index]);
                         const auto turn = turns.wait({target});
-                        return convertIntoOutput(engines, options, locale, path, target);
+                        return convertIntoOutput(engines, options, locale, file, target);
                     }
                     const auto turn = options.backup
-                                          ? turns.wait({path, conversion::backupPathFor(path)})
-                                          : turns.wait({path});
-                    return convertOne(engines, options, locale, path, path, options.backup);
+                                          ? turns.wait({file, conversion::backupPathFor(file)})
+                                          : turns.wait({file});
+                    return convertOne(engines, options, locale, file, path, options.backup);
                 } catch (const std::exception& error) {
                     return failedReport(path, error.what());
                 } catch (...) {

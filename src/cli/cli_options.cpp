@@ -7,6 +7,7 @@
 #include "spreadsheet/name_text.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 
@@ -83,6 +84,14 @@ void checkCombination(CliOptions& options, const std::string& blockText) {
     if (options.backup && !options.outputDir.empty())
         throw CLI::ValidationError("--backup", "--backup and --output-dir exclude each other: "
                                                "with --output-dir the originals stay as they are");
+    const bool standardInput =
+        std::find(options.files.begin(), options.files.end(), "-") != options.files.end();
+    if (standardInput && options.files.size() > 1)
+        throw CLI::ValidationError("FILES", "- reads one workbook from standard input and must "
+                                            "be the only file");
+    if (standardInput && (options.backup || !options.outputDir.empty()))
+        throw CLI::ValidationError("-", "the workbook read from standard input goes to standard "
+                                        "output: --backup and --output-dir do not apply");
     if (options.changesOnly && !options.dryRun)
         throw CLI::ValidationError("--changes-only", "--changes-only needs --dry-run");
 }
@@ -162,7 +171,10 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
         ->type_name("FILE.json");
     // Arguments are UTF-8 (see main), which a path takes only through pathFromUtf8.
     std::vector<std::string> fileNames;
-    app.add_option("files", fileNames, "Workbooks, and folders whose workbooks to convert")
+    app.add_option("files", fileNames,
+                   "Workbooks, and folders whose workbooks to convert; - alone reads one "
+                   "workbook from standard input and writes it converted to standard output "
+                   "(every line of the run then goes to stderr)")
         ->type_name("FILE");
 
     if (argc <= 1) {

@@ -28,6 +28,8 @@ struct CliOptions {
     // walked (`relative`, one per file), and the originals stay as they are.
     std::filesystem::path outputDir;
     std::vector<std::filesystem::path> relative;
+    // How the lines name each file when not by its path (standard input is "-").
+    std::vector<std::filesystem::path> shownAs;
     std::filesystem::path report; // --report: where to write each file's outcome as JSON
 };
 

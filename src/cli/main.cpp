@@ -5,12 +5,35 @@
 #include "cli/conversion_formula.h"
 #include "cli/input_files.h"
 #include "cli/run_report.h"
+#include "cli/standard_streams.h"
 #include "conversion/conversion_table.h"
 #include "platform/command_line.h"
 
 #include <iostream>
 #include <string>
 #include <vector>
+
+namespace {
+
+// Writes the report when one was asked for and gives the exit code of the run.
+int finish(const brindlemark::cli::CliOptions& options,
+           const brindlemark::cli::BatchSummary& summary, bool inputsRead) {
+    using namespace brindlemark;
+    bool reportWritten = true;
+    if (!options.report.empty()) {
+        try {
+            cli::writeRunReport(options.report, summary, options.dryRun);
+        } catch (const std::exception& error) {
+            std::cerr << "brindlemark-convert: the report was not written: " << error.what()
+                      << '\n';
+            reportWritten = false;
+        }
+    }
+    return summary.failed == 0 && inputsRead && reportWritten ? cli::kAllConverted
+                                                              : cli::kSomeFailed;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace brindlemark;
@@ -33,6 +56,16 @@ int main(int argc, char** argv) {
                       << '\n';
         return cli::kAllConverted;
     }
+    if (cli::readsStandardInput(options)) {
+        try {
+            const auto summary = cli::convertStandardStreams(options, std::cerr,
+                                                             platform::standardErrorIsTerminal());
+            return finish(options, summary, true);
+        } catch (const std::exception& error) {
+            std::cerr << "-: " << error.what() << '\n';
+            return cli::kSomeFailed;
+        }
+    }
     // Folders become the files they hold; what is left out is said, and a folder that cannot
     // be read fails the run like a file.
     const cli::InputFiles inputs =
@@ -45,16 +78,5 @@ int main(int argc, char** argv) {
     options.relative = inputs.relative;
     const auto summary =
         cli::convertFiles(options, std::cout, std::cerr, platform::standardErrorIsTerminal());
-    bool reportWritten = true;
-    if (!options.report.empty()) {
-        try {
-            cli::writeRunReport(options.report, summary, options.dryRun);
-        } catch (const std::exception& error) {
-            std::cerr << "brindlemark-convert: the report was not written: " << error.what()
-                      << '\n';
-            reportWritten = false;
-        }
-    }
-    return summary.failed == 0 && inputs.failures.empty() && reportWritten ? cli::kAllConverted
-                                                                           : cli::kSomeFailed;
+    return finish(options, summary, inputs.failures.empty());
 }

@@ -1,6 +1,10 @@
 #include "platform/command_line.h"
+#include "platform/system_error.h"
 #include "platform/windows_text.h"
 
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
@@ -34,6 +38,24 @@ Utf8Console::Utf8Console() : previousCodePage_(GetConsoleOutputCP()) {
 
 Utf8Console::~Utf8Console() {
     if (previousCodePage_ != 0) SetConsoleOutputCP(previousCodePage_);
+}
+
+std::string readStandardInput() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    std::string bytes;
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;)
+        bytes.append(buffer, n);
+    if (std::ferror(stdin)) throw SystemError("standard input could not be read");
+    return bytes;
+}
+
+void writeStandardOutput(std::string_view bytes) {
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+        std::fflush(stdout) != 0)
+        throw SystemError("standard output could not be written");
 }
 
 } // namespace brindlemark::platform
