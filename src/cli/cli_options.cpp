@@ -100,7 +100,8 @@ void checkCombination(CliOptions& options, const std::string& blockText) {
 
 ParsedCommandLine parseCommandLine(int argc, char** argv) {
     CliOptions options;
-    CLI::App app{"Converts measurement units in spreadsheet workbooks, in place.",
+    CLI::App app{"Converts measurement units in spreadsheet workbooks: in place, into copies "
+                 "(--output-dir), or from standard input to standard output (-).",
                  "brindlemark-convert"};
     app.set_version_flag("--version", std::string("brindlemark-convert ") + BRINDLEMARK_VERSION);
     // The same options everywhere: on Windows CLI11 would also take "/name" for an option,

@@ -4,6 +4,8 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <set>
 #include <sstream>
 
 namespace brindlemark {
@@ -219,6 +221,30 @@ TEST(ConvertCommand, HelpDocumentsExitCodesAndRegionalSettingsWithoutInternalMap
     EXPECT_NE(result.out.find("workbook|sheet|block"), std::string::npos);
     EXPECT_EQ(result.out.find("->"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("{3,2,1}"), std::string::npos) << result.out;
+}
+
+// The README's command-line section and --help describe the same options: each option the
+// help lists is in the README, written as a user types it.
+TEST(ConvertCommand, EveryOptionTheHelpListsIsInTheReadme) {
+    TemporaryFolder folder;
+    const RunResult help = runConverter({"--help"}, folder);
+    ASSERT_EQ(help.exitCode, 0);
+    std::ifstream file(BRINDLEMARK_README, std::ios::binary);
+    ASSERT_TRUE(file) << "cannot read " << BRINDLEMARK_README;
+    const std::string readme{std::istreambuf_iterator<char>(file), {}};
+    std::set<std::string> options;
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) {
+        // Option lines open with the option, "  -r,--recursive" or "  --jobs N".
+        const auto start = line.find_first_not_of(' ');
+        if (start == std::string::npos || line[start] != '-') continue;
+        std::istringstream names(line.substr(start, line.find(' ', start) - start));
+        for (std::string name; std::getline(names, name, ',');)
+            options.insert(name);
+    }
+    EXPECT_GE(options.size(), 17u) << help.out;
+    for (const auto& option : options)
+        EXPECT_NE(readme.find("`" + option), std::string::npos) << option << " is not in README.md";
 }
 
 TEST(ConvertCommand, TakesNamesAsAUserTypesThem) {
