@@ -16,16 +16,10 @@ namespace fs = std::filesystem;
 using spreadsheet::ooxml::testing::fileBytes;
 using spreadsheet::ooxml::testing::TemporaryFolder;
 using testing::cellNumber;
+using testing::namesIn;
 using testing::runConverter;
 using testing::RunResult;
 using testing::writeLengths;
-
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 // Runs as an ordinary user even when the tests run as root, for whom permissions do not
 // apply: the files and folders are handed to that user first.

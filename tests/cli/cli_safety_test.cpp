@@ -31,10 +31,8 @@ using testing::RunResult;
 using testing::writeLengths;
 
 // What a folder holds, less the converter's captured error output.
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(platform::utf8(entry.path().filename()));
+std::set<std::string> namesWithoutErrorOutput(const fs::path& folder) {
+    std::set<std::string> names = testing::namesIn(folder);
     names.erase("stderr.txt");
     return names;
 }
@@ -104,7 +102,7 @@ TEST(ConvertSafety, ThingsThatAreNoWorkbookAreNamedAndLeftAlone) {
         arguments.push_back(folder / name);
         if (fs::is_regular_file(folder / name)) before[name] = fileBytes(folder / name);
     }
-    const auto namesBefore = namesIn(folder.path());
+    const auto namesBefore = namesWithoutErrorOutput(folder.path());
 
     const RunResult result = runConverter(arguments, folder);
     EXPECT_EQ(result.exitCode, 1);
@@ -117,7 +115,7 @@ TEST(ConvertSafety, ThingsThatAreNoWorkbookAreNamedAndLeftAlone) {
     }
     for (const auto& [name, bytes] : before)
         EXPECT_EQ(fileBytes(folder / name), bytes) << name;
-    EXPECT_EQ(namesIn(folder.path()), namesBefore);
+    EXPECT_EQ(namesWithoutErrorOutput(folder.path()), namesBefore);
 }
 
 TEST(ConvertSafety, LeftoversOfAKilledSaveAreRemovedByTheNextSave) {
@@ -135,7 +133,7 @@ TEST(ConvertSafety, LeftoversOfAKilledSaveAreRemovedByTheNextSave) {
 
     const RunResult result = runConverter({"--position", "0", book}, folder);
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(namesIn(folder.path()),
+    EXPECT_EQ(namesWithoutErrorOutput(folder.path()),
               (std::set<std::string>{"Book.xlsx", alive, ".Other.xlsx.saving-1-a"}));
 }
 

@@ -15,16 +15,10 @@ namespace fs = std::filesystem;
 using spreadsheet::ooxml::testing::fileBytes;
 using spreadsheet::ooxml::testing::TemporaryFolder;
 using testing::cellNumber;
+using testing::namesIn;
 using testing::runConverter;
 using testing::RunResult;
 using testing::writeLengths;
-
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(platform::utf8(entry.path().filename()));
-    return names;
-}
 
 // A file opened as a spreadsheet program opens the workbook it shows: others may read and
 // write it, but neither delete nor rename it.

@@ -9,6 +9,7 @@
 #include "spreadsheet/ooxml/ooxml_application.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,14 @@ inline RunResult runConverter(const std::vector<Argument>& arguments, const Temp
                                               ? std::filesystem::path(BRINDLEMARK_CONVERT)
                                               : std::filesystem::path(wrapper.front());
     return runProgram(program, words, environment);
+}
+
+// The names of what a folder holds, in UTF-8.
+inline std::set<std::string> namesIn(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(platform::utf8(entry.path().filename()));
+    return names;
 }
 
 // Sheet "Lengths": A1 text, A2 10, B2 2.6 shown with one decimal, C2 25% ; sheet "My Sheet": B2 1.
