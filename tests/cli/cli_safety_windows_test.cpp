@@ -1,6 +1,7 @@
 // The command line on Windows: the read-only attribute, and a workbook another program holds
 // open without letting others replace it, which is left as it was with a message saying so.
 
+#include "../support/held_open_windows.h"
 #include "cli/run_converter.h"
 #include "file_access.h"
 
@@ -15,28 +16,11 @@ namespace fs = std::filesystem;
 using spreadsheet::ooxml::testing::fileBytes;
 using spreadsheet::ooxml::testing::TemporaryFolder;
 using testing::cellNumber;
+using testing::HeldOpen;
 using testing::namesIn;
 using testing::runConverter;
 using testing::RunResult;
 using testing::writeLengths;
-
-// A file opened as a spreadsheet program opens the workbook it shows: others may read and
-// write it, but neither delete nor rename it.
-class HeldOpen {
-  public:
-    HeldOpen(const fs::path& file, DWORD sharing)
-        : handle_(CreateFileW(file.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-    ~HeldOpen() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    HeldOpen(const HeldOpen&) = delete;
-    HeldOpen& operator=(const HeldOpen&) = delete;
-    bool holds() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-  private:
-    HANDLE handle_;
-};
 
 TEST(ConvertSafetyWindows, AReadOnlyWorkbookIsRefusedUntouched) {
     TemporaryFolder folder;

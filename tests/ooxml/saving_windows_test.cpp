@@ -2,6 +2,7 @@
 // program holds open without letting others replace it (as spreadsheet programs hold the
 // workbooks they show) is left as it was. (saving_posix_test.cpp: the same on POSIX systems.)
 
+#include "../support/held_open_windows.h"
 #include "platform/path_text.h"
 #include "spreadsheet/ooxml/ooxml_application.h"
 #include "workbook_builder.h"
@@ -14,25 +15,6 @@ namespace {
 
 using testing::TemporaryFolder;
 using testing::WorkbookBuilder;
-
-// Opens the file for reading and writing as another program would, sharing neither
-// deletion nor renaming, until it goes.
-class HeldOpen {
-  public:
-    explicit HeldOpen(const std::filesystem::path& file)
-        : handle_(CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-    ~HeldOpen() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    HeldOpen(const HeldOpen&) = delete;
-    HeldOpen& operator=(const HeldOpen&) = delete;
-    bool holds() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-  private:
-    HANDLE handle_;
-};
 
 double reopenedNumber(const std::filesystem::path& path) {
     auto reader = makeOoxmlApplication(numfmt::NumberLocale::usEnglish());
@@ -66,7 +48,8 @@ TEST(OoxmlSaving, AWorkbookHeldOpenElsewhereIsLeftUntouched) {
 
     std::string message;
     {
-        const HeldOpen other(path);
+        const brindlemark::testing::HeldOpen other(path, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                   GENERIC_READ | GENERIC_WRITE);
         ASSERT_TRUE(other.holds());
         try {
             book.save();

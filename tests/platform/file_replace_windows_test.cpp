@@ -2,6 +2,7 @@
 // holds the file open without sharing deletion stops the replacement (after a moment's
 // wait) and both files stay as they were; one that shares deletion does not.
 
+#include "../support/held_open_windows.h"
 #include "platform/file_replace.h"
 #include "platform/system_error.h"
 #include "platform/unique_names.h"
@@ -16,24 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::contentOf;
 using testing::entriesIn;
+using brindlemark::testing::HeldOpen;
 using testing::Scratch;
-
-// Opens a file for reading as another program would, until it goes.
-class HeldOpen {
-  public:
-    HeldOpen(const fs::path& file, DWORD sharing)
-        : handle_(CreateFileW(file.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-    ~HeldOpen() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    HeldOpen(const HeldOpen&) = delete;
-    HeldOpen& operator=(const HeldOpen&) = delete;
-    HANDLE get() const { return handle_; }
-
-  private:
-    HANDLE handle_;
-};
 
 fs::path replacementBeside(const fs::path& target, const std::string& content) {
     const fs::path replacement = createUniqueFile(target.parent_path(), ".new-");
